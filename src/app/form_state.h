@@ -1,0 +1,81 @@
+#pragma once
+// The window's state, grouped by what it holds, so that a routine can be handed exactly the state it
+// needs and tested without a window. Flags that the polling worker and the main thread both touch are
+// atomic; nothing else crosses threads.
+
+#include <array>
+#include <atomic>
+#include <string>
+
+// The link to the meter and the last exchange on it.
+struct LinkState {
+    int LinkType = 1;   // 1 RS232, 2 USB, 3 LAN, 4 GPIB
+    int BaudIndex = 0;  // 9600, 19200, 38400, 57600, 115200
+    std::atomic<bool> Connected{false};
+    std::string LastCommand; // upper case, without CR LF
+    std::string LastReply;   // without CR LF
+    std::atomic<int> RetryCount{0};
+    std::atomic<bool> CycleSend{false};
+    std::atomic<bool> FastSend{false};
+    std::array<char, 8192> RxBuffer{};
+    int RxLength = 0;
+    int GpibDevice = 0;
+
+    bool serial() const { return LinkType <= 2; }
+    void clearReceive()
+    {
+        RxBuffer.fill(0);
+        RxLength = 0;
+    }
+};
+
+// What the meter said about itself at connection.
+struct Identity {
+    std::string InstrumentModel;
+    std::string InstrumentSerial;
+    std::string FirmwareVersion;
+};
+
+// The working folders below the data root.
+struct Folders {
+    std::string SystemConfigFolder;
+    std::string MeasResultFolder;
+    std::string ReportConfigFolder;
+    std::string ReportResultFolder;
+};
+
+// Flags and counters of the polling cycle and the integrator's run state.
+struct CycleState {
+    std::atomic<bool> Measuring{false};
+    std::atomic<bool> IntegRunning{false};
+    std::atomic<bool> IntegStopped{false};
+    std::atomic<int> PollPhase{0};
+    std::atomic<bool> QueryDue{false};
+    std::atomic<bool> Receiving{false};
+    std::atomic<bool> CommandPending{false};
+    std::atomic<bool> CommandTimerArmed{false};
+    std::atomic<int> NoReplyTicks{0};
+    std::atomic<int> PendingWaitTicks{0};
+    std::atomic<int> TimeoutCount{0};
+    bool LampPhase = false;
+    std::atomic<bool> RepeatPhase{false};
+    std::atomic<bool> TrackingRestartPending{false};
+
+    bool busy() const { return Measuring || IntegRunning || IntegStopped; }
+    // Everything off or 0; the integrator flags are the integrator's to reset.
+    void reset()
+    {
+        Measuring = false;
+        PollPhase = 0;
+        QueryDue = false;
+        Receiving = false;
+        CommandPending = false;
+        CommandTimerArmed = false;
+        NoReplyTicks = 0;
+        PendingWaitTicks = 0;
+        TimeoutCount = 0;
+        LampPhase = false;
+        RepeatPhase = false;
+        TrackingRestartPending = false;
+    }
+};

@@ -1,0 +1,318 @@
+#include "zemform.h"
+
+#include "formats.h"
+#include "platform.h"
+
+#include "link/serial_port.h"
+
+#include <QChart>
+#include <QCloseEvent>
+#include <QLineSeries>
+#include <QValueAxis>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLocale>
+#include <QMetaObject>
+#include <QStatusBar>
+#include <QTimer>
+
+#include <clocale>
+
+TZEMForm *ZEMForm = nullptr;
+
+namespace {
+void MakeFolder(const QString &path)
+{
+    // A folder that cannot be made is not reported here; whoever writes a file into it reports that.
+    QDir dir(path);
+    if (!dir.exists())
+        (void)QDir().mkpath(path);
+}
+
+std::string JoinPath(const QString &root, const char *leaf)
+{
+    return QDir::toNativeSeparators(root + QLatin1Char('/') + QLatin1String(leaf)).toStdString();
+}
+} // namespace
+
+TZEMForm::TZEMForm(Platform &platform, QWidget *parent)
+    : QMainWindow(parent), platform_(platform), mainThread_(std::this_thread::get_id())
+{
+    ZEMForm = this;
+
+    // The meter's commands, replies and every file use "." decimals whatever the user's locale says;
+    // remember only whether typed numbers may carry a decimal comma.
+    (void)platform_.raisePriority();
+    const QLocale locale = platform_.systemLocale();
+    LocaleUsesComma = zem::LocaleUsesComma(QString(locale.decimalPoint()).toStdString(),
+                                           QString(locale.groupSeparator()).toStdString());
+    std::setlocale(LC_NUMERIC, "C");
+    QLocale::setDefault(QLocale::c());
+
+    InitMainWindow();
+}
+
+TZEMForm::~TZEMForm()
+{
+    if (ZEMForm == this)
+        ZEMForm = nullptr;
+}
+
+bool TZEMForm::onMainThread() const { return std::this_thread::get_id() == mainThread_; }
+
+void TZEMForm::RunOnMainThread(std::function<void()> fn)
+{
+    if (onMainThread()) {
+        fn();
+        return;
+    }
+    QMetaObject::invokeMethod(this, std::move(fn), Qt::QueuedConnection);
+}
+
+void TZEMForm::SleepMs(int ms) { platform_.sleep(ms); }
+
+void TZEMForm::ShowWarning(const QString &text)
+{
+    QWidget *owner = isVisible() ? this : nullptr;
+    platform_.showWarning(owner, WarningCaption, text);
+}
+
+void TZEMForm::BuildPanels()
+{
+    ui.setupUi(this);
+    measure.setupUi(ui.MeasureTab);
+    sysConfig.setupUi(ui.SystemConfigTab);
+    testReport.setupUi(ui.TestReportTab);
+    test.setupUi(ui.TestTab);
+
+    QWidget *client = ui.ZEMFormPanel;
+    ConnectionPanel = new QFrame(client);
+    connection.setupUi(ConnectionPanel);
+    LoadParaPanel = new QFrame(client);
+    loadPara.setupUi(LoadParaPanel);
+    SetEnlargeItemPanel = new QFrame(client);
+    SetEnlargeItemPanel->setObjectName(QStringLiteral("SetEnlargeItemPanel"));
+    SetEnlargeItemPanel->setFrameShape(QFrame::Panel);
+    VASkippingEditPanel = new QFrame(client);
+    VASkippingEditPanel->setObjectName(QStringLiteral("VASkippingEditPanel"));
+    VASkippingEditPanel->setFrameShape(QFrame::Panel);
+    for (QFrame *panel : {ConnectionPanel, LoadParaPanel, SetEnlargeItemPanel, VASkippingEditPanel}) {
+        panel->setAutoFillBackground(true);
+        panel->hide();
+    }
+
+    for (int n = 1; n <= 20; ++n)
+        connection.SetComPort->addItem(QString::number(n));
+    connection.BaudRate->addItems({QStringLiteral("9600"), QStringLiteral("19200"), QStringLiteral("38400"),
+                                   QStringLiteral("57600"), QStringLiteral("115200 ")});
+    for (int n = 1; n <= 30; ++n)
+        connection.GPIBAddress->addItem(QString::number(n));
+
+    StatusBarText = new QLabel(ui.StatusBar);
+    StatusBarText->setObjectName(QStringLiteral("StatusBarText"));
+    QFont statusFont(QStringLiteral("MS Sans Serif"));
+    statusFont.setPixelSize(13);
+    statusFont.setBold(true);
+    StatusBarText->setFont(statusFont);
+    ui.StatusBar->addWidget(StatusBarText, 1);
+    ui.StatusBar->setFixedHeight(24);
+
+    ZEMCom = new SerialPort(this);
+    ZEMCom->onLineChange = [this] { ZEMComDsr(); };
+
+    auto makeTimer = [this](int interval, const char *name) {
+        auto *timer = new QTimer(this);
+        timer->setObjectName(QLatin1String(name));
+        timer->setInterval(interval);
+        return timer;
+    };
+    MeasTimer = makeTimer(200, "MeasTimer");
+    WarnRangeTimer = makeTimer(2000, "WarnRangeTimer");
+    LogTimer = makeTimer(1000, "LogTimer");
+    IntegBtnTimer = makeTimer(10, "IntegBtnTimer");
+    IntegBtnTimer->setSingleShot(true);
+
+    // The console's chart is part of the page but nothing ever plots on it.
+    QChart *chart = test.Chart1->chart();
+    chart->setTitle(QStringLiteral("TChart"));
+    auto *series = new QLineSeries(chart);
+    series->setName(QStringLiteral("TestSeries1"));
+    chart->addSeries(series);
+    auto *rightAxis = new QValueAxis(chart);
+    rightAxis->setTitleText(QStringLiteral("V"));
+    chart->addAxis(rightAxis, Qt::AlignRight);
+    series->attachAxis(rightAxis);
+}
+
+void TZEMForm::WireHandlers()
+{
+    connect(ui.ZEMPage, &QTabWidget::currentChanged, this, [this](int index) { ZEMPageChange(index); });
+    connect(test.SendBut, &QPushButton::clicked, this, [this] { SendButClick(); });
+    connect(test.ReceiveBtn, &QPushButton::clicked, this, [this] { ReceiveBtnClick(); });
+    connect(test.ClearBtn, &QPushButton::clicked, this, [this] { ClearBtnClick(); });
+    connect(test.VrShadowButton2, &QPushButton::clicked, this, [this] { VrShadowButton2Click(); });
+    connect(test.VrShadowButton1, &QPushButton::clicked, this, [this] { VrShadowButton1Click(); });
+}
+
+void TZEMForm::LockOffLinePanels()
+{
+    for (QWidget *w : std::initializer_list<QWidget *>{measure.EnlargePanel, measure.ListMeasureDataPanel,
+                                                       measure.MeasureIntegratorPanel, measure.THDPanel,
+                                                       measure.LogGroupBox, measure.MeasItemStartBtn,
+                                                       measure.GraphCheckGroup, measure.VoltCurrentGraphPanel,
+                                                       measure.HarmonicsGraphPanel, sysConfig.SysConfigPanel})
+        w->setEnabled(false);
+}
+
+void TZEMForm::InitMainWindow()
+{
+    BuildPanels();
+
+    WarningCaption = QStringLiteral("Warning");
+    const QString root = platform_.dataRoot();
+    folders.SystemConfigFolder = JoinPath(root, "SystemConfiguration");
+    folders.MeasResultFolder = JoinPath(root, "MeasResult");
+    MakeFolder(root);
+    MakeFolder(QString::fromStdString(folders.SystemConfigFolder));
+    MakeFolder(QString::fromStdString(folders.MeasResultFolder));
+
+    ReadExeDate();
+
+    ui.TestReportAction->setVisible(true);
+    ConnectionPanel->setGeometry(430, 112, 340, 335);
+    connection.GPIB_GB->setVisible(true);
+    connection.LAN_GB->setVisible(true);
+    connection.RS232USB_GB->setTitle(QStringLiteral("RS232"));
+    link.LinkType = 1;
+
+    identity = Identity{};
+    SoftwareVersionText = "Version:1.191004";
+    link.LastReply.clear();
+    link.LastCommand.clear();
+    link.RetryCount = 0;
+    setStatusText(QStringLiteral("PC Software ") + QString::fromStdString(SoftwareVersionText));
+
+    LockOffLinePanels();
+
+    // The window keeps one size: the pages are laid out for it.
+    move(229, 80);
+    ui.ZEMFormPanel->setFixedSize(1204, 658);
+    setFixedSize(sizeHint());
+    ui.ZEMPage->setCurrentIndex(PageMeasure);
+    ui.ZEMPage->setTabVisible(PageTestReport, false);
+    ui.ZEMPage->setTabVisible(PageTest, false);
+    measure.MeasResultPage->setCurrentIndex(0);
+    measure.GraphPage->setCurrentIndex(0);
+    measure.MeasItemStopBtn->setEnabled(false);
+    measure.LogFileNameEdit->setEnabled(false);
+    measure.LogTimeEdit->setEnabled(false);
+    measure.LogTimeEdit->setText(QStringLiteral("1"));
+
+    cycle.reset();
+    cycle.IntegRunning = false;
+    cycle.IntegStopped = false;
+    link.clearReceive();
+    connection.IOTypeRS232->setChecked(true);
+
+    LoadParaPanel->setGeometry(410, 160, 390, 41);
+    SetEnlargeItemPanel->setGeometry(152, 225, 340, 335);
+    VASkippingEditPanel->setGeometry(400, 178, 522, 280);
+
+    folders.ReportConfigFolder = JoinPath(root, "TestReportConfiguration");
+    folders.ReportResultFolder = JoinPath(root, "TestReportMeasResult");
+    MakeFolder(root);
+    MakeFolder(QString::fromStdString(folders.ReportConfigFolder));
+    MakeFolder(QString::fromStdString(folders.ReportResultFolder));
+    ReportMode = false;
+
+    WireHandlers();
+}
+
+void TZEMForm::ReadExeDate()
+{
+    ExeDateText.clear();
+    for (const QString &candidate : platform_.programFileCandidates()) {
+        const QFileInfo info(candidate);
+        if (!info.exists())
+            continue;
+        const QDateTime modified = info.lastModified();
+        std::tm t{};
+        t.tm_year = modified.date().year() - 1900;
+        t.tm_mon = modified.date().month() - 1;
+        t.tm_mday = modified.date().day();
+        t.tm_hour = modified.time().hour();
+        t.tm_min = modified.time().minute();
+        t.tm_sec = modified.time().second();
+        ExeDateText = zem::FormatExeDate(t);
+        return;
+    }
+}
+
+void TZEMForm::ResetConnectionState()
+{
+    cycle.reset();
+    cycle.IntegRunning = false;
+    cycle.IntegStopped = false;
+    link.RetryCount = 0;
+    link.clearReceive();
+}
+
+QString TZEMForm::statusText() const { return StatusBarText->text(); }
+
+void TZEMForm::setStatusText(const QString &text) { StatusBarText->setText(text); }
+
+void TZEMForm::UpdateStatusBar()
+{
+    setWindowTitle(QStringLiteral("ZEM-4410 Series"));
+    static const char *const kBauds[] = {"9600", "19200", "38400", "57600", "115200"};
+    const QString p = QStringLiteral("PC Software ") + QString::fromStdString(SoftwareVersionText);
+    const QString s = QStringLiteral("  /  Serial No: ") + QString::fromStdString(identity.InstrumentSerial);
+    const QString f = QStringLiteral("  /  FW Version: ") + QString::fromStdString(identity.FirmwareVersion);
+    const QString c = QStringLiteral("  /  Com Port: ") + QString::number(ZEMCom->port());
+    const QString b = QStringLiteral("  /  Baud Rate: ")
+        + (link.BaudIndex >= 0 && link.BaudIndex <= 4 ? QLatin1String(kBauds[link.BaudIndex]) : QLatin1String(""));
+    const QString l = QStringLiteral("  /  LAN Address: ") + connection.LANIPAddressEdit->text();
+    const QString g = QStringLiteral("  /  GPIB Address: ") + connection.GPIBAddress->currentText();
+    switch (link.LinkType) {
+    case 1:
+        setStatusText(p + c + b + s + f);
+        break;
+    case 2:
+        setStatusText(p + c + s + f);
+        break;
+    case 3:
+        setStatusText(p + l + s + f);
+        break;
+    default:
+        setStatusText(p + g + s + f);
+        break;
+    }
+}
+
+void TZEMForm::ZEMPageChange(int index)
+{
+    if (!link.Connected)
+        return;
+    if (index == PageMeasure) {
+        if (!cycle.busy()) {
+            WarnRangeTimer->start();
+            WarnTimerSuspended = false;
+        }
+        measure.MeasurePanel->setFocus();
+    } else {
+        WarnRangeTimer->stop();
+        if (index == PageSystemConfiguration)
+            sysConfig.SysConfigPanel->setFocus();
+    }
+    if (RangeSettlePending) {
+        WarnRangeTimer->setInterval(2000);
+        sysConfig.SysConfigPanel->setEnabled(true);
+    }
+    RangeSettlePending = false;
+    RangeSettleTicks = 0;
+    RangeSettleLimit = 1;
+}
+
+void TZEMForm::closeEvent(QCloseEvent *event) { event->accept(); }

@@ -1,0 +1,132 @@
+#pragma once
+// The one main window of the program. It owns every control, the links to the meter and all program
+// state; its member functions are defined in the source folder of the subsystem they belong to
+// (app, link, measure, config, integrator, files, report, console).
+
+#include "form_state.h"
+
+#include "link/gpib_library.h"
+#include "link/tcp_client.h"
+
+#include "ui_ConnectionPanel.h"
+#include "ui_LoadParaPanel.h"
+#include "ui_MainFrame.h"
+#include "ui_MeasurePage.h"
+#include "ui_SysConfigPage.h"
+#include "ui_TestPage.h"
+#include "ui_TestReportPage.h"
+
+#include <QMainWindow>
+
+#include <functional>
+#include <string>
+#include <thread>
+
+class Platform;
+class QCloseEvent;
+class QLabel;
+class QTimer;
+class SerialPort;
+
+class TZEMForm : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TZEMForm(Platform &platform, QWidget *parent = nullptr);
+    ~TZEMForm() override;
+
+    Platform &platform() { return platform_; }
+
+    // ---- application shell -------------------------------------------------------------------------
+    void InitMainWindow();
+    void ReadExeDate();
+    void ResetConnectionState();
+    void UpdateStatusBar();
+    void ZEMPageChange(int index);
+    QString statusText() const;
+    void setStatusText(const QString &text);
+
+    // ---- link ----------------------------------------------------------------------------------------
+    void SendCommand(const std::string &command);
+    std::string ReadResponse();
+    void SetBaudIndex(int index);
+    bool OpenSerialPort(int n);
+    void OpenGpibDevice(int address);
+    void GpibSetupFailed(int device, const std::string &message);
+    void ZEMComDsr();
+    void IdLANConnected();
+    void IdLANDisconnected();
+    // Connects the LAN link to host within the connect time-out; true when connected.
+    bool ConnectLan(const std::string &host);
+    void GoOffLine();
+    void ReportOffLine();
+
+    // ---- communication test console ------------------------------------------------------------------
+    void SendButClick();
+    void ReceiveBtnClick();
+    void ClearBtnClick();
+    void VrShadowButton2Click();
+    void VrShadowButton1Click();
+
+    // ---- shared state --------------------------------------------------------------------------------
+    LinkState link;
+    Identity identity;
+    Folders folders;
+    CycleState cycle;
+    bool ReportMode = false;
+    bool LocaleUsesComma = false;
+    QString WarningCaption;
+    std::string SoftwareVersionText;
+    std::string ExeDateText;
+    // Set by the range indicators' timer logic; the page change clears them.
+    bool WarnTimerSuspended = false;
+    bool RangeSettlePending = false;
+    int RangeSettleTicks = 0;
+    int RangeSettleLimit = 1;
+
+    // ---- controls ------------------------------------------------------------------------------------
+    Ui::MainFrame ui;
+    Ui::MeasurePage measure;
+    Ui::SysConfigPage sysConfig;
+    Ui::TestReportPage testReport;
+    Ui::TestPage test;
+    Ui::ConnectionPanel connection;
+    Ui::LoadParaPanel loadPara;
+    QFrame *ConnectionPanel = nullptr;
+    QFrame *LoadParaPanel = nullptr;
+    QFrame *SetEnlargeItemPanel = nullptr;
+    QFrame *VASkippingEditPanel = nullptr;
+    QLabel *StatusBarText = nullptr;
+
+    // ---- components ----------------------------------------------------------------------------------
+    SerialPort *ZEMCom = nullptr;
+    TcpClient IdLAN;
+    GpibLibrary gpib;
+    QTimer *MeasTimer = nullptr;
+    QTimer *WarnRangeTimer = nullptr;
+    QTimer *LogTimer = nullptr;
+    QTimer *IntegBtnTimer = nullptr;
+
+    static constexpr int PageMeasure = 0;
+    static constexpr int PageSystemConfiguration = 1;
+    static constexpr int PageTestReport = 2;
+    static constexpr int PageTest = 3;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void BuildPanels();
+    void WireHandlers();
+    void LockOffLinePanels();
+    // Runs fn on the main thread: at once when called there, queued otherwise.
+    void RunOnMainThread(std::function<void()> fn);
+    bool onMainThread() const;
+    void SleepMs(int ms);
+    void ShowWarning(const QString &text);
+
+    Platform &platform_;
+    std::thread::id mainThread_;
+};
+
+// The one window of the program; the shared routines reach it through this pointer.
+extern TZEMForm *ZEMForm;

@@ -1,0 +1,33 @@
+// The communication test page: send a command line and read replies by hand, through the same
+// primitives as the rest of the program.
+
+#include "app/zemform.h"
+
+#include <cstring>
+
+void TZEMForm::SendButClick()
+{
+    link.clearReceive();
+    link.LastReply.clear();
+    SendCommand(test.SendEdit->text().toLocal8Bit().toStdString());
+    SleepMs(100);
+}
+
+void TZEMForm::ReceiveBtnClick()
+{
+    const std::string reply = ReadResponse();
+    test.ReceiveMemo->appendPlainText(QString::fromLocal8Bit(reply.data(), static_cast<qsizetype>(reply.size())));
+}
+
+void TZEMForm::ClearBtnClick()
+{
+    link.LastReply.clear();
+    link.LastCommand.clear();
+    test.ReceiveMemo->clear();
+    std::memset(link.RxBuffer.data(), 0, 4096);
+    link.RxLength = 0;
+}
+
+// The console's Start and Stop buttons are placeholders on the page; they act on nothing.
+void TZEMForm::VrShadowButton2Click() {}
+void TZEMForm::VrShadowButton1Click() {}

@@ -1,0 +1,53 @@
+// Returning the window to its off-line state when a link is lost or an exchange fails.
+
+#include "app/zemform.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QTimer>
+
+void TZEMForm::GoOffLine()
+{
+    if (!onMainThread()) {
+        RunOnMainThread([this] { GoOffLine(); });
+        return;
+    }
+    ui.ConnectionSettingMenu->menuAction()->setEnabled(true);
+    MeasTimer->stop();
+    WarnRangeTimer->stop();
+    LogTimer->stop();
+    link.Connected = false;
+
+    LockOffLinePanels();
+    measure.MeasItemStopBtn->setEnabled(false);
+
+    setWindowTitle(QStringLiteral("ZEM-4410 Series"));
+    link.LastCommand.clear();
+    link.LastReply.clear();
+
+    if (link.serial()) {
+        setStatusText(QStringLiteral(" ComPort Off-Line "));
+    } else if (link.LinkType == 4) {
+        setStatusText(QStringLiteral(" GPIB Off-Line "));
+        // Only a device this window opened is released: descriptor 0 would address the interface
+        // board itself and take it off line for every program on the bus.
+        if (link.GpibDevice != 0) {
+            gpib.ibclr(link.GpibDevice);
+            gpib.ibloc(link.GpibDevice);
+            gpib.ibonl(link.GpibDevice, 0);
+            link.GpibDevice = 0;
+        }
+    } else {
+        setStatusText(QStringLiteral(" LAN Off-Line "));
+    }
+}
+
+void TZEMForm::ReportOffLine()
+{
+    if (!onMainThread()) {
+        RunOnMainThread([this] { ReportOffLine(); });
+        return;
+    }
+    GoOffLine();
+    ShowWarning(QStringLiteral("''ZEM-4410'' Connection Off-Line !"));
+}
