@@ -79,3 +79,46 @@ struct CycleState {
         TrackingRestartPending = false;
     }
 };
+
+// The value each meter setting is known to have; a setting is sent only when it changes.
+struct SettingCache {
+    int KnownMode = 0;
+    int KnownCrestFactor = 0;
+    int KnownVoltAuto = 0;
+    int KnownVoltRange = 0;
+    int KnownCurrentAuto = 0;
+    int KnownCurrentRange = 0;
+    int KnownSync = 0;
+    int KnownFilter = 0;
+    int KnownAutoZero = 0;
+    int KnownThd = 0;
+    int KnownAverage = 0;
+    int KnownPtState = 0;
+    int KnownPtRatio = 0;
+    int KnownCtState = 0;
+    int KnownCtRatio = 0;
+    int KnownMaxHold = 0;
+    int KnownDisplayPage = 0;
+    int KnownIntegMode = 0;
+    int KnownIntegFunction = 0;
+    int KnownIntegTime = 0;
+};
+
+// Which voltage and current ranges auto ranging may use (entries 1..6 and 1..12).
+struct RangeSkipState {
+    bool RangeSkipEnabled = false;
+    std::array<int, 7> VoltRangeOn{};
+    std::array<int, 13> CurrentRangeOn{};
+    std::array<int, 7> KnownVoltRangeOn{};
+    std::array<int, 13> KnownCurrentRangeOn{};
+
+    // The top voltage range and the two top current ranges of each crest factor can never be
+    // skipped.
+    void reset()
+    {
+        *this = RangeSkipState{};
+        VoltRangeOn[6] = KnownVoltRangeOn[6] = 1;
+        CurrentRangeOn[6] = KnownCurrentRangeOn[6] = 1;
+        CurrentRangeOn[12] = KnownCurrentRangeOn[12] = 1;
+    }
+};

@@ -6,7 +6,16 @@
 #include "link/serial_port.h"
 
 #include <QChart>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTabBar>
 #include <QLineSeries>
 #include <QValueAxis>
 #include <QDateTime>
@@ -93,8 +102,7 @@ void TZEMForm::BuildPanels()
     LoadParaPanel = new QFrame(client);
     loadPara.setupUi(LoadParaPanel);
     SetEnlargeItemPanel = new QFrame(client);
-    SetEnlargeItemPanel->setObjectName(QStringLiteral("SetEnlargeItemPanel"));
-    SetEnlargeItemPanel->setFrameShape(QFrame::Panel);
+    enlargeUi.setupUi(SetEnlargeItemPanel);
     VASkippingEditPanel = new QFrame(client);
     VASkippingEditPanel->setObjectName(QStringLiteral("VASkippingEditPanel"));
     VASkippingEditPanel->setFrameShape(QFrame::Panel);
@@ -109,6 +117,14 @@ void TZEMForm::BuildPanels()
                                    QStringLiteral("57600"), QStringLiteral("115200 ")});
     for (int n = 1; n <= 30; ++n)
         connection.GPIBAddress->addItem(QString::number(n));
+
+    connection.IOTypeGroup->setId(connection.IOTypeRS232, 0);
+    connection.IOTypeGroup->setId(connection.IOTypeUSB, 1);
+    connection.IOTypeGroup->setId(connection.IOTypeLAN, 2);
+    connection.IOTypeGroup->setId(connection.IOTypeGPIB, 3);
+    connection.LANIPAddressEdit->installEventFilter(this);
+    BuildListGrid();
+    BuildEnlargeBoxes();
 
     StatusBarText = new QLabel(ui.StatusBar);
     StatusBarText->setObjectName(QStringLiteral("StatusBarText"));
@@ -148,12 +164,54 @@ void TZEMForm::BuildPanels()
 
 void TZEMForm::WireHandlers()
 {
+    // Only user actions run handlers: code that changes a control blocks its signals while it does.
     connect(ui.ZEMPage, &QTabWidget::currentChanged, this, [this](int index) { ZEMPageChange(index); });
+    connect(ui.SerialPortAction, &QAction::triggered, this, [this] { SerialPortClick(); });
+    connect(connection.IOTypeGroup, &QButtonGroup::idClicked, this, [this](int id) { IOType_RGClick(id); });
+    connect(connection.SetComPort, &QComboBox::activated, this, [this] { SetComPortChange(); });
+    connect(connection.BaudRate, &QComboBox::activated, this, [this] { BaudRateChange(); });
+    connect(connection.GPIBAddress, &QComboBox::activated, this, [this] { GPIBAddressChange(); });
+    connect(connection.SetConnectionOkBtn, &QPushButton::clicked, this, [this] { SetConnectionOkBtnClick(); });
+    connect(connection.SetComPortCancelBtn, &QPushButton::clicked, this, [this] { SetComPortCancelBtnClick(); });
+    connect(measure.InsertItemBtn, &QPushButton::clicked, this, [this] { InsertItemBtnClick(); });
+    connect(measure.DelItemBtn, &QPushButton::clicked, this, [this] { DelItemBtnClick(); });
+    connect(measure.ListMeasItemScreenSync, &QCheckBox::clicked, this,
+            [this](bool checked) { ListMeasItemScreenSyncClick(checked); });
+    connect(measure.MeasResultPage, &QTabWidget::currentChanged, this, [this](int index) { MeasResultPageChange(index); });
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+        // Leaving the grid, not moving into its own cell editor, and not the window losing focus.
+        QWidget *grid = measure.ListMeasGrid;
+        auto inside = [grid](QWidget *w) { return w != nullptr && (w == grid || grid->isAncestorOf(w)); };
+        if (inside(old) && now != nullptr && !inside(now))
+            ListMeasGridExit();
+    });
+    connect(enlargeUi.EnlargeFunOkBtn, &QPushButton::clicked, this, [this] { EnlargeFunOkBtnClick(); });
+    connect(enlargeUi.EnlargeFunCancelBtn, &QPushButton::clicked, this, [this] { EnlargeFunCancelBtnClick(); });
     connect(test.SendBut, &QPushButton::clicked, this, [this] { SendButClick(); });
     connect(test.ReceiveBtn, &QPushButton::clicked, this, [this] { ReceiveBtnClick(); });
     connect(test.ClearBtn, &QPushButton::clicked, this, [this] { ClearBtnClick(); });
     connect(test.VrShadowButton2, &QPushButton::clicked, this, [this] { VrShadowButton2Click(); });
     connect(test.VrShadowButton1, &QPushButton::clicked, this, [this] { VrShadowButton1Click(); });
+}
+
+bool TZEMForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == connection.LANIPAddressEdit && event->type() == QEvent::FocusIn) {
+        // Focus coming back after the warning box closes is not the user entering the field.
+        const auto reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            LANIPAddressEditEnter();
+    } else if (watched == measure.ListMeasGrid && event->type() == QEvent::KeyPress) {
+        if (ListMeasGridKeyDown(static_cast<QKeyEvent *>(event)->key()))
+            return true;
+    } else if (event->type() == QEvent::MouseButtonRelease) {
+        const QVariant item = watched->property("enlargeItem");
+        if (item.isValid() && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+            EnlargeBoxClick(item.toInt());
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TZEMForm::LockOffLinePanels()
@@ -210,10 +268,14 @@ void TZEMForm::InitMainWindow()
     measure.LogTimeEdit->setEnabled(false);
     measure.LogTimeEdit->setText(QStringLiteral("1"));
 
+    ResetList();
     cycle.reset();
     cycle.IntegRunning = false;
     cycle.IntegStopped = false;
     link.clearReceive();
+    settings = SettingCache{};
+    ranges.reset();
+    IntegPostStopLimit = 2;
     connection.IOTypeRS232->setChecked(true);
 
     LoadParaPanel->setGeometry(410, 160, 390, 41);
@@ -257,6 +319,22 @@ void TZEMForm::ResetConnectionState()
     cycle.IntegStopped = false;
     link.RetryCount = 0;
     link.clearReceive();
+    settings = SettingCache{};
+    ranges.reset();
+    IntegPostStopLimit = 2;
+    IntegSetSeconds = 0;
+    ShowIntegStatus();
+    // The list keeps its items; the meter's numeric list is rebuilt by the handshake.
+    list.SlotCount = 8;
+    list.SlotFunc.fill(0);
+    list.SentSlotFunc.fill(0);
+    list.SentSlotFunc[0] = 8;
+    list.SlotChanged.fill(false);
+    list.ScreenItemFunc.fill(0);
+    for (int row = 1; row <= list.ListItemCount; ++row)
+        for (int column = 2; column <= 4; ++column)
+            SetListCell(row, column, QString());
+    InitEnlargeBox(0);
 }
 
 QString TZEMForm::statusText() const { return StatusBarText->text(); }
@@ -315,4 +393,3 @@ void TZEMForm::ZEMPageChange(int index)
     RangeSettleLimit = 1;
 }
 
-void TZEMForm::closeEvent(QCloseEvent *event) { event->accept(); }

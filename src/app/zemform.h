@@ -6,24 +6,31 @@
 #include "form_state.h"
 
 #include "link/gpib_library.h"
+#include "link/setup_record.h"
 #include "link/tcp_client.h"
+#include "measure/list_state.h"
 
 #include "ui_ConnectionPanel.h"
 #include "ui_LoadParaPanel.h"
 #include "ui_MainFrame.h"
 #include "ui_MeasurePage.h"
+#include "ui_SetEnlargeItemPanel.h"
 #include "ui_SysConfigPage.h"
 #include "ui_TestPage.h"
 #include "ui_TestReportPage.h"
 
 #include <QMainWindow>
 
+#include <array>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 
 class Platform;
+class QButtonGroup;
 class QCloseEvent;
+class QGroupBox;
 class QLabel;
 class QTimer;
 class SerialPort;
@@ -60,6 +67,59 @@ public:
     void GoOffLine();
     void ReportOffLine();
 
+    // ---- connection dialog, handshake, closing --------------------------------------------------------
+    void SerialPortClick();
+    void IOType_RGClick(int index);
+    void SetComPortChange();
+    void BaudRateChange();
+    void GPIBAddressChange();
+    void LANIPAddressEditEnter();
+    void SetComPortCancelBtnClick();
+    bool CheckIpAddress(const std::string &text);
+    void SetConnectionOkBtnClick();
+    bool IdentifyInstrument();
+    bool FormCloseQuery();
+
+    // ---- set-up and calibration read-out -------------------------------------------------------------
+    bool ReadInstrumentSetup();
+    void ReadCalibrationRecord();
+    void WaitForBulkReply(int length);
+
+    // ---- list measure --------------------------------------------------------------------------------
+    void ReadListFunctions(int row);
+    void SendListSetup();
+    void SendScreenItem(int item, int code);
+    void InsertItemBtnClick();
+    void DelItemBtnClick();
+    bool ListMeasGridKeyDown(int key);
+    void ListMeasGridAutoInsertRow(int row);
+    bool ListMeasGridCanDeleteRow(int row);
+    void ListMeasGridAutoDeleteRow(int row);
+    void ListMeasGridComboChange(int row, const QString &name);
+    void ListMeasGridExit();
+    void ListMeasItemScreenSyncClick(bool checked);
+    void MeasResultPageChange(int index);
+    // Text of a list cell; rows count from 1 like the items, columns from 0.
+    QString ListCell(int row, int column) const;
+    void SetListCell(int row, int column, const QString &text);
+    int MeasModeItem() const;
+
+    // ---- enlarge view --------------------------------------------------------------------------------
+    void Item1BoxClick();
+    void Item2BoxClick();
+    void Item3BoxClick();
+    void Item4BoxClick();
+    void EnlargeFunOkBtnClick();
+    void EnlargeFunCancelBtnClick();
+    void FillEnlargeFunctions();
+    void InitEnlargeBox(int n);
+    void RefreshEnlarge();
+
+    // ---- range indicators, integrator status ---------------------------------------------------------
+    void ShowWarningCode(const std::string &code);
+    void QueryWarning();
+    void ShowIntegStatus();
+
     // ---- communication test console ------------------------------------------------------------------
     void SendButClick();
     void ReceiveBtnClick();
@@ -72,6 +132,15 @@ public:
     Identity identity;
     Folders folders;
     CycleState cycle;
+    ListState list;
+    SettingCache settings;
+    RangeSkipState ranges;
+    zem::CalibrationRecord calibration;
+    int VoltRangeIndex = 0;
+    int CurrentRangeIndex = 0;
+    int IntegSetSeconds = 0;
+    int IntegPostStopLimit = 2;
+    int EnlargeItemSel = 0;
     bool ReportMode = false;
     bool LocaleUsesComma = false;
     QString WarningCaption;
@@ -91,6 +160,13 @@ public:
     Ui::TestPage test;
     Ui::ConnectionPanel connection;
     Ui::LoadParaPanel loadPara;
+    Ui::SetEnlargeItemPanel enlargeUi;
+    QButtonGroup *EnlargeFunGroup = nullptr;
+    struct EnlargeBoxWidgets {
+        QGroupBox *box;
+        QLabel *main, *mainUnit, *max, *maxUnit, *min, *minUnit;
+    };
+    std::array<EnlargeBoxWidgets, 4> enlargeBoxes{};
     QFrame *ConnectionPanel = nullptr;
     QFrame *LoadParaPanel = nullptr;
     QFrame *SetEnlargeItemPanel = nullptr;
@@ -113,8 +189,31 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void CloseConnectionDialog();
+    void UnlockOnLinePanels();
+    void ApplySetupRecord(const zem::SetupRecord &record);
+    void BuildSlotTable();
+    void MarkChangedSlots();
+    void SendSlotCount();
+    void SendSlotItem(int slot);
+    void CheckSlotHeaders();
+    void StopPollingThread();
+    void BuildListGrid();
+    void SetListName(int row, int code);
+    void ClearListRow(int row);
+    void RenumberList();
+    void SetListRowCount(int count);
+    void ResetList();
+    std::optional<int> AskItemCount(const QString &caption);
+    bool SendScreenItems(int first, int last, int step);
+    void AddListItems(bool fromButton);
+    int CurrentListRow() const;
+    void BuildEnlargeBoxes();
+    void EnlargeBoxClick(int item);
+    void CloseEnlargeChooser();
     void BuildPanels();
     void WireHandlers();
     void LockOffLinePanels();

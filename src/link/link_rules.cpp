@@ -40,6 +40,20 @@ int ReadChunkSize(const std::string &lastCommand)
     return 1024;
 }
 
+bool IsIpAddressText(const std::string &text)
+{
+    if (text.empty() || text.size() > 15)
+        return false;
+    int dots = 0;
+    for (char c : text) {
+        if (c == '.')
+            ++dots;
+        else if (!(c >= '0' && c <= '9') && c != '+' && c != '-')
+            return false;
+    }
+    return dots == 3;
+}
+
 std::string GpibErrorMnemonic(int code)
 {
     struct Entry {

@@ -16,6 +16,10 @@ int SendWaitMs(bool fastSend, bool cycleSend, int retryCount, const std::string 
 // Bytes a GPIB read asks for, chosen by the last command (waveform queries return long blocks).
 int ReadChunkSize(const std::string &lastCommand);
 
+// The IP address field's check: not empty, only digits, ".", "+" and "-", at most 15 characters and
+// exactly three dots. The four numbers are not range-checked.
+bool IsIpAddressText(const std::string &text);
+
 // NI-488.2 mnemonic of an iberr code; empty for codes the standard does not name.
 std::string GpibErrorMnemonic(int code);
 // "Unable to open device" warning of a failed ibdev.

@@ -83,3 +83,27 @@ TEST(GpibText, MessagesAreSpelledExactly)
 }
 
 } // namespace
+
+namespace {
+
+TEST(IpAddressText, CharactersLengthAndDotsOnly)
+{
+    const std::pair<const char *, bool> cases[] = {
+        {"192.168.0.101", true},
+        {"999.999.999.999", true}, // no range check of the four numbers
+        {"1.2.3.4", true},
+        {"+1.-2.3.4", true},
+        {"...", true},
+        {"", false},
+        {"1.2.3.4.5", false},        // four dots
+        {"1.2.3", false},
+        {"1234.999.999.999", false}, // 16 characters
+        {"192.168.0.1a", false},
+        {"192.168.0.1 ", false},
+        {"192,168,0,1", false},
+    };
+    for (const auto &[text, ok] : cases)
+        EXPECT_EQ(zem::IsIpAddressText(text), ok) << '"' << text << '"';
+}
+
+} // namespace

@@ -1,0 +1,5 @@
+// Stopping the LAN or GPIB polling worker.
+
+#include "app/zemform.h"
+
+void TZEMForm::StopPollingThread() {}

@@ -1,0 +1,202 @@
+// The link primitives and the test console against zem-sim over every link: a pseudo-terminal seen
+// as COM1 (RS232 and USB), loopback TCP (LAN) and the test build of the GPIB library.
+
+#include "app/zemform.h"
+#include "fixtures/test_platform.h"
+#include "link/serial_port.h"
+#include "support/sim_process.h"
+
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char *kIdentity = "VALMORA,ZEM-4410,A1234567,V1.06";
+constexpr const char *kOffLine = "Warning|''ZEM-4410'' Connection Off-Line !";
+
+enum class Link { RS232 = 1, USB = 2, LAN = 3, GPIB = 4 };
+
+std::string Name(Link link)
+{
+    switch (link) {
+    case Link::RS232:
+        return "RS232";
+    case Link::USB:
+        return "USB";
+    case Link::LAN:
+        return "LAN";
+    default:
+        return "GPIB";
+    }
+}
+
+// zem-sim on every link and a window whose platform points at it.
+class LinkFixture {
+public:
+    explicit LinkFixture(std::vector<std::string> faults = {})
+    {
+        SimOptions options;
+        options.tcp = true;
+        options.serial = true;
+        options.comPort = "COM1";
+        options.dataRoot = platform.dataRoot().toStdString();
+        options.gpib = true;
+        options.gpibAddress = 15;
+        options.faults = std::move(faults);
+        sim = std::make_unique<SimProcess>(options);
+    }
+    ~LinkFixture()
+    {
+        form.reset();
+        sim.reset();
+        unsetenv("ZEM_SIM_GPIB");
+    }
+
+    bool start()
+    {
+        if (!sim->start())
+            return false;
+        platform.lanPortNumber = static_cast<quint16>(sim->tcpPort());
+        setenv("ZEM_SIM_GPIB", sim->gpibSocket().c_str(), 1);
+        form = std::make_unique<TZEMForm>(platform);
+        return true;
+    }
+
+    bool open(Link link)
+    {
+        form->link.LinkType = static_cast<int>(link);
+        switch (link) {
+        case Link::RS232:
+            form->SetBaudIndex(4);
+            return form->OpenSerialPort(1);
+        case Link::USB:
+            form->SetBaudIndex(4);
+            return form->OpenSerialPort(1);
+        case Link::LAN:
+            return form->ConnectLan("127.0.0.1");
+        case Link::GPIB:
+            form->OpenGpibDevice(15);
+            return form->link.GpibDevice != 0;
+        }
+        return false;
+    }
+
+    std::string wire(Link link) const
+    {
+        switch (link) {
+        case Link::LAN:
+            return "tcp";
+        case Link::GPIB:
+            return "gpib";
+        default:
+            return "serial";
+        }
+    }
+
+    TestPlatform platform;
+    std::unique_ptr<SimProcess> sim;
+    std::unique_ptr<TZEMForm> form;
+};
+
+class EveryLink : public ::testing::TestWithParam<Link> {};
+
+TEST_P(EveryLink, ConsoleExchangesTheIdentificationQuery)
+{
+    LinkFixture f;
+    ASSERT_TRUE(f.start());
+    ASSERT_TRUE(f.open(GetParam()));
+    TZEMForm &form = *f.form;
+    form.ui.ZEMPage->setTabVisible(TZEMForm::PageTest, true);
+    form.ui.ZEMPage->setCurrentIndex(TZEMForm::PageTest);
+
+    form.test.SendEdit->setText(QStringLiteral("*IDN?"));
+    form.test.SendBut->click();
+    form.test.ReceiveBtn->click();
+    EXPECT_EQ(form.test.ReceiveMemo->toPlainText(), QString::fromLatin1(kIdentity));
+    EXPECT_EQ(form.link.LastReply, kIdentity);
+    EXPECT_EQ(form.link.LastCommand, "*IDN?");
+    const auto received = f.sim->received(f.wire(GetParam()));
+    ASSERT_FALSE(received.empty());
+    EXPECT_EQ(received.back(), "*IDN?");
+
+    // A second Receive finds nothing waiting and adds an empty line.
+    form.test.ReceiveBtn->click();
+    EXPECT_EQ(form.test.ReceiveMemo->toPlainText(), QString::fromLatin1(kIdentity) + QStringLiteral("\n"));
+
+    form.test.ClearBtn->click();
+    EXPECT_TRUE(form.test.ReceiveMemo->toPlainText().isEmpty());
+    EXPECT_EQ(form.link.LastCommand, "");
+    EXPECT_EQ(form.link.LastReply, "");
+    EXPECT_TRUE(f.platform.messages().empty());
+}
+
+TEST_P(EveryLink, StaleBytesAreDroppedBeforeACommand)
+{
+    if (GetParam() == Link::GPIB)
+        GTEST_SKIP() << "a GPIB device only talks when addressed";
+    LinkFixture f;
+    ASSERT_TRUE(f.start());
+    ASSERT_TRUE(f.open(GetParam()));
+    TZEMForm &form = *f.form;
+    // A reply nobody read: the identification sits in the receive buffer.
+    if (GetParam() == Link::LAN) {
+        ASSERT_TRUE(form.IdLAN.write("*IDN?\r\n"));
+        ASSERT_TRUE(TestPlatform::waitUntil([&] { return form.IdLAN.hasData(); }, 3000));
+    } else {
+        ASSERT_TRUE(form.ZEMCom->write("*IDN?\r\n"));
+        ASSERT_TRUE(TestPlatform::waitUntil([&] { return form.ZEMCom->bytesWaiting() > 0; }, 3000));
+    }
+    form.SendCommand(":SYSTem:FIRMware:DATE?");
+    EXPECT_EQ(form.ReadResponse(), "20190801");
+    EXPECT_EQ(form.link.LastReply, "20190801");
+}
+
+TEST_P(EveryLink, EmptyCommandSendsAndWaitsNothing)
+{
+    LinkFixture f;
+    ASSERT_TRUE(f.start());
+    ASSERT_TRUE(f.open(GetParam()));
+    TZEMForm &form = *f.form;
+    form.SendCommand("*CLS");
+    ASSERT_TRUE(f.sim->waitForReceived("*CLS", 3000ms));
+    f.platform.clearRecords();
+
+    form.SendCommand("");
+    EXPECT_TRUE(f.platform.sleeps().empty());
+    EXPECT_EQ(form.link.LastCommand, "*CLS");
+
+    form.SendCommand(":STATUS:ERROR?");
+    ASSERT_TRUE(f.sim->waitForReceived(":STATUS:ERROR?", 3000ms));
+    EXPECT_EQ(form.ReadResponse(), "No Error");
+    // Over LAN every command is followed by an empty line; the empty command added none of its own.
+    auto lines = f.sim->received(f.wire(GetParam()), true);
+    std::vector<std::string> tail(lines.end() - (GetParam() == Link::LAN ? 4 : 2), lines.end());
+    if (GetParam() == Link::LAN)
+        EXPECT_EQ(tail, (std::vector<std::string>{"*CLS", "", ":STATUS:ERROR?", ""}));
+    else
+        EXPECT_EQ(tail, (std::vector<std::string>{"*CLS", ":STATUS:ERROR?"}));
+}
+
+TEST_P(EveryLink, LowerCaseHeaderQueryGetsTheHeaderWait)
+{
+    LinkFixture f;
+    ASSERT_TRUE(f.start());
+    ASSERT_TRUE(f.open(GetParam()));
+    f.platform.clearRecords();
+    f.form->SendCommand(":numeric:header?");
+    EXPECT_EQ(f.form->link.LastCommand, ":NUMERIC:HEADER?");
+    ASSERT_FALSE(f.platform.sleeps().empty());
+    EXPECT_EQ(f.platform.sleeps().back(), 300);
+    ASSERT_TRUE(f.sim->waitForReceived(":numeric:header?", 3000ms));
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, EveryLink, ::testing::Values(Link::RS232, Link::USB, Link::LAN, Link::GPIB),
+                         [](const auto &info) { return Name(info.param); });
+
+} // namespace
