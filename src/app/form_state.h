@@ -60,8 +60,20 @@ struct CycleState {
     bool LampPhase = false;
     std::atomic<bool> RepeatPhase{false};
     std::atomic<bool> TrackingRestartPending{false};
+    // Integrator counters the cycle keeps.
+    std::atomic<int> IntegRunTicks{0};
+    std::atomic<int> IntegPostStopPolls{0};
+    std::atomic<int> IntegPostStopLimit{2};
+    std::atomic<bool> IntegFinalRead{false};
+    // What the graph tick boxes and the harmonics setting say, for the worker that advances phases.
+    std::atomic<bool> VoltCurrentGraphOn{false};
+    std::atomic<bool> THDGraphOn{false};
+    std::atomic<bool> HarmonicsOff{false};
 
     bool busy() const { return Measuring || IntegRunning || IntegStopped; }
+    // The receiving side may collect a reply: a polling query is out and no main-thread exchange
+    // needs the link.
+    bool gateOpen() const { return !QueryDue && !CommandPending && busy(); }
     // Everything off or 0; the integrator flags are the integrator's to reset.
     void reset()
     {

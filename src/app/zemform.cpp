@@ -4,6 +4,7 @@
 #include "platform.h"
 
 #include "link/serial_port.h"
+#include "measure/poll_thread.h"
 
 #include <QChart>
 #include <QApplication>
@@ -137,6 +138,8 @@ void TZEMForm::BuildPanels()
 
     ZEMCom = new SerialPort(this);
     ZEMCom->onLineChange = [this] { ZEMComDsr(); };
+    ZEMCom->onReceived = [this](int count) { ZEMComRxChar(count); };
+    pollThread = std::make_unique<PollThread>(this);
 
     auto makeTimer = [this](int interval, const char *name) {
         auto *timer = new QTimer(this);
@@ -185,6 +188,13 @@ void TZEMForm::WireHandlers()
         if (inside(old) && now != nullptr && !inside(now))
             ListMeasGridExit();
     });
+    connect(measure.MeasItemStartBtn, &QPushButton::clicked, this, [this] { MeasItemStartBtnClick(); });
+    connect(measure.MeasItemStopBtn, &QPushButton::clicked, this, [this] { MeasItemStopBtnClick(); });
+    connect(MeasTimer, &QTimer::timeout, this, [this] { MeasTimerTimer(); });
+    connect(IntegBtnTimer, &QTimer::timeout, this, [this] { IntegBtnTimerTimer(); });
+    // The polling worker reads these choices; it may not touch the widgets themselves.
+    connect(measure.VoltCurrentGraph, &QCheckBox::toggled, this, [this](bool on) { cycle.VoltCurrentGraphOn = on; });
+    connect(measure.THDGraph, &QCheckBox::toggled, this, [this](bool on) { cycle.THDGraphOn = on; });
     connect(enlargeUi.EnlargeFunOkBtn, &QPushButton::clicked, this, [this] { EnlargeFunOkBtnClick(); });
     connect(enlargeUi.EnlargeFunCancelBtn, &QPushButton::clicked, this, [this] { EnlargeFunCancelBtnClick(); });
     connect(test.SendBut, &QPushButton::clicked, this, [this] { SendButClick(); });
@@ -275,7 +285,7 @@ void TZEMForm::InitMainWindow()
     link.clearReceive();
     settings = SettingCache{};
     ranges.reset();
-    IntegPostStopLimit = 2;
+    cycle.IntegPostStopLimit = 2;
     connection.IOTypeRS232->setChecked(true);
 
     LoadParaPanel->setGeometry(410, 160, 390, 41);
@@ -321,7 +331,7 @@ void TZEMForm::ResetConnectionState()
     link.clearReceive();
     settings = SettingCache{};
     ranges.reset();
-    IntegPostStopLimit = 2;
+    cycle.IntegPostStopLimit = 2;
     IntegSetSeconds = 0;
     ShowIntegStatus();
     // The list keeps its items; the meter's numeric list is rebuilt by the handshake.

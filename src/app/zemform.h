@@ -8,6 +8,7 @@
 #include "link/gpib_library.h"
 #include "link/setup_record.h"
 #include "link/tcp_client.h"
+#include "measure/decode.h"
 #include "measure/list_state.h"
 
 #include "ui_ConnectionPanel.h"
@@ -23,6 +24,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -33,7 +35,11 @@ class QCloseEvent;
 class QGroupBox;
 class QLabel;
 class QTimer;
+class PollThread;
 class SerialPort;
+namespace zem {
+enum class WaveBlock;
+}
 
 class TZEMForm : public QMainWindow {
     Q_OBJECT
@@ -115,6 +121,30 @@ public:
     void InitEnlargeBox(int n);
     void RefreshEnlarge();
 
+    // ---- acquisition cycle and numeric display ------------------------------------------------------
+    void MeasItemStartBtnClick();
+    void MeasItemStopBtnClick();
+    void MeasTimerTimer();
+    void ZEMComRxChar(int count);
+    void LanThreadRun();
+    void GpibThreadRun();
+    void SendPollQuery();
+    void AdvancePollPhase();
+    bool IsPollQuery() const;
+    void CheckErrorStatus();
+    void UpdateBusyControls();
+    void SetStatusLamp(const char *colour);
+    void UpdateMeasDisplay();
+    void ShowIntegReadings();
+    // The LAN or GPIB polling worker; tests look at it.
+    PollThread &pollingThread() { return *pollThread; }
+
+    // ---- integrator ----------------------------------------------------------------------------------
+    void ClearReadings();
+    void IntegBtnTimerTimer();
+    bool CheckIntegSetTime();
+    void CheckIntegTimeout();
+
     // ---- range indicators, integrator status ---------------------------------------------------------
     void ShowWarningCode(const std::string &code);
     void QueryWarning();
@@ -139,9 +169,11 @@ public:
     int VoltRangeIndex = 0;
     int CurrentRangeIndex = 0;
     int IntegSetSeconds = 0;
-    int IntegPostStopLimit = 2;
     int EnlargeItemSel = 0;
-    bool ReportMode = false;
+    zem::Tracking tracking;
+    bool EntryRejected = false;
+    bool IntegLogNextFile = false;
+    std::atomic<bool> ReportMode{false};
     bool LocaleUsesComma = false;
     QString WarningCaption;
     std::string SoftwareVersionText;
@@ -214,6 +246,31 @@ private:
     void BuildEnlargeBoxes();
     void EnlargeBoxClick(int item);
     void CloseEnlargeChooser();
+    void StopPolling();
+    void StartPollingThread();
+    void AppendWaveBytes(const char *bytes, int count);
+    zem::WaveBlock WaveState(const std::string &command) const;
+    void RequestCurrentBlock();
+    void PollTimedOut();
+    void FinishWorkerReply();
+    void PostProcessReply();
+    void FinishIntegratorPolling();
+    zem::TrackingFlags CurrentTrackingFlags() const;
+    void SetIntegSettingsLocked(bool locked);
+    void SetSettingControlsLocked(bool locked);
+    void FollowAutoRanges();
+    bool CheckLogEntries();
+    void StartListLog();
+    void EndListLog();
+    void EndIntegLog();
+    void UpdateHarmonicsDisplay();
+    void UpdateWaveformDisplay();
+    void UpdateGpibWaveformDisplay();
+    void ClearCharts();
+    void UpdateReportInterval();
+    void UpdateReportDisplay();
+
+    std::unique_ptr<PollThread> pollThread;
     void BuildPanels();
     void WireHandlers();
     void LockOffLinePanels();

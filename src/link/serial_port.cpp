@@ -3,6 +3,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -149,6 +150,15 @@ std::string SerialPort::readAll()
     pullFromDevice();
     std::string out;
     out.swap(pending_);
+    return out;
+}
+
+std::string SerialPort::read(int count)
+{
+    pullFromDevice();
+    const std::size_t take = std::min(pending_.size(), static_cast<std::size_t>(std::max(count, 0)));
+    std::string out = pending_.substr(0, take);
+    pending_.erase(0, take);
     return out;
 }
 

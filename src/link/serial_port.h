@@ -34,6 +34,8 @@ public:
 
     // Everything received so far; empty when nothing waits.
     std::string readAll();
+    // At most count of the characters received so far.
+    std::string read(int count);
     // Reads and drops what waits.
     void discardInput() { (void)readAll(); }
     // Number of characters waiting without taking them.

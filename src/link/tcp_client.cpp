@@ -12,7 +12,11 @@
 
 #include <chrono>
 
-TcpClient::~TcpClient() { closeSocket(); }
+TcpClient::~TcpClient()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    closeSocket();
+}
 
 void TcpClient::closeSocket()
 {
@@ -26,6 +30,7 @@ void TcpClient::closeSocket()
 
 bool TcpClient::connectTo(const std::string &host, unsigned short port, int timeoutMs)
 {
+    std::lock_guard<std::mutex> lock(mutex_);
     closeSocket();
     error_.clear();
     host_ = host;
@@ -96,6 +101,7 @@ void TcpClient::drainSocket()
 
 bool TcpClient::isConnected()
 {
+    std::lock_guard<std::mutex> lock(mutex_);
     if (fd_ < 0)
         return false;
     drainSocket();
@@ -104,15 +110,18 @@ bool TcpClient::isConnected()
 
 void TcpClient::disconnect()
 {
+    std::lock_guard<std::mutex> lock(mutex_);
     if (fd_ < 0)
         return;
-    discardInput();
+    drainSocket();
+    buffer_.clear();
     ::shutdown(fd_, SHUT_WR);
     closeSocket();
 }
 
 bool TcpClient::write(const std::string &bytes)
 {
+    std::lock_guard<std::mutex> lock(mutex_);
     if (fd_ < 0)
         return false;
     std::size_t done = 0;
@@ -143,28 +152,38 @@ bool TcpClient::writeLine(const std::string &line) { return write(line + "\r\n")
 
 bool TcpClient::hasData()
 {
+    std::lock_guard<std::mutex> lock(mutex_);
     drainSocket();
     return !buffer_.empty();
 }
 
 bool TcpClient::waitForData(int timeoutMs)
 {
-    if (hasData())
-        return true;
-    if (fd_ < 0 || peerClosed_)
-        return false;
+    int fd = -1;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        drainSocket();
+        if (!buffer_.empty())
+            return true;
+        if (fd_ < 0 || peerClosed_)
+            return false;
+        fd = fd_;
+    }
     using clock = std::chrono::steady_clock;
     const auto deadline = clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now()).count();
         if (left <= 0)
             return false;
-        pollfd p{fd_, POLLIN, 0};
+        pollfd p{fd, POLLIN, 0};
         const int rc = ::poll(&p, 1, static_cast<int>(left));
         if (rc < 0 && errno == EINTR)
             continue;
         if (rc <= 0)
             return false;
+            std::lock_guard<std::mutex> lock(mutex_);
+        if (fd_ != fd)
+            return false; // closed meanwhile
         drainSocket();
         if (!buffer_.empty())
             return true;
@@ -175,6 +194,7 @@ bool TcpClient::waitForData(int timeoutMs)
 
 std::string TcpClient::readAll()
 {
+    std::lock_guard<std::mutex> lock(mutex_);
     drainSocket();
     std::string out;
     out.swap(buffer_);

@@ -1,8 +1,10 @@
 #pragma once
 // The meter's LAN link: a raw IPv4 TCP connection to the meter's command port. Plain blocking-free
 // socket calls, so the main thread and the polling worker can each use the connection in turn (the
-// acquisition cycle's flags decide who may), and a wait for data is always bounded.
+// acquisition cycle's flags decide who may), and a wait for data is always bounded. Each call is
+// safe against a call from the other thread; the wait for data holds no lock while it waits.
 
+#include <mutex>
 #include <string>
 
 class TcpClient {
@@ -39,6 +41,7 @@ private:
     void closeSocket();
     void drainSocket();
 
+    mutable std::mutex mutex_;
     int fd_ = -1;
     bool peerClosed_ = false;
     std::string host_;

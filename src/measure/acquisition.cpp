@@ -1,0 +1,223 @@
+// Start and Stop of a list measurement and the polling timer that sends the next query, blinks the
+// measuring lamp and counts time-outs.
+
+#include "app/platform.h"
+#include "app/zemform.h"
+#include "measure/poll_rules.h"
+#include "measure/poll_thread.h"
+
+#include <QAction>
+#include <QTimer>
+
+#include <cstring>
+
+void TZEMForm::MeasItemStartBtnClick()
+{
+    if (!cycle.busy()) {
+        if (EntryRejected) {
+            EntryRejected = false;
+            return;
+        }
+        if (!CheckLogEntries() || !CheckIntegSetTime())
+            return;
+    }
+    if (!measure.LogCheck->isChecked()
+        && platform_.askOkCancel(this, WarningCaption, QStringLiteral("Will the parameters be recorded ?"))) {
+        const QSignalBlocker quiet(measure.LogCheck);
+        measure.LogCheck->setChecked(true);
+    }
+    if (!cycle.Measuring && !cycle.IntegRunning)
+        ui.TestReportAction->setEnabled(false);
+
+    measure.MeasGroupBox->setFocus();
+    WarnRangeTimer->stop();
+    ClearCharts();
+
+    if (!cycle.Measuring && cycle.IntegRunning) {
+        // Polling already runs for the integrator: the list set-up waits for the command timer.
+        cycle.QueryDue = false;
+        cycle.CommandPending = true;
+        cycle.CommandTimerArmed = false;
+    }
+    if (!cycle.CommandPending) {
+        ClearReadings();
+        InitEnlargeBox(0);
+        SendListSetup();
+        if (link.RetryCount > 2) {
+            ReportOffLine();
+            return;
+        }
+        cycle.TrackingRestartPending = true;
+        cycle.QueryDue = true;
+        cycle.NoReplyTicks = 0;
+    }
+    cycle.Measuring = true;
+    cycle.PollPhase = 0;
+
+    if (!MeasTimer->isActive()) {
+        cycle.TimeoutCount = 0;
+        cycle.Receiving = false;
+        cycle.PendingWaitTicks = 0;
+        StartPollingThread();
+        cycle.LampPhase = true;
+        MeasTimer->start();
+        link.CycleSend = false;
+    }
+    measure.MeasItemStartBtn->setEnabled(false);
+    measure.MeasItemStopBtn->setEnabled(true);
+    UpdateBusyControls();
+    if (measure.LogCheck->isChecked())
+        StartListLog();
+}
+
+void TZEMForm::MeasItemStopBtnClick()
+{
+    cycle.Measuring = false;
+    measure.MeasGroupBox->setFocus();
+    if (!cycle.IntegRunning) {
+        StopPolling();
+    }
+    if (measure.LogCheck->isChecked())
+        EndListLog();
+    if (cycle.IntegRunning || cycle.IntegStopped) {
+        measure.MeasItemStartBtn->setEnabled(false);
+    } else {
+        ui.TestReportAction->setEnabled(true);
+        measure.MeasItemStartBtn->setEnabled(true);
+    }
+    measure.MeasItemStopBtn->setEnabled(false);
+    if (!cycle.IntegRunning) {
+        IntegLogNextFile = false;
+        WarnRangeTimer->start();
+        WarnTimerSuspended = false;
+    }
+    UpdateBusyControls();
+}
+
+void TZEMForm::StopPolling()
+{
+    StopPollingThread();
+    cycle.Receiving = false;
+    cycle.CommandPending = false;
+    cycle.CommandTimerArmed = false;
+    cycle.LampPhase = false;
+    cycle.PendingWaitTicks = 0;
+    MeasTimer->stop();
+    SetStatusLamp("Red");
+    cycle.QueryDue = false;
+    cycle.NoReplyTicks = 0;
+    cycle.TimeoutCount = 0;
+}
+
+void TZEMForm::MeasTimerTimer()
+{
+    if (cycle.LampPhase) {
+        SetStatusLamp("Lime");
+        cycle.LampPhase = false;
+    } else {
+        SetStatusLamp("Red");
+        cycle.LampPhase = true;
+    }
+
+    if (cycle.QueryDue) {
+        cycle.NoReplyTicks = 0;
+        link.CycleSend = true;
+        SendPollQuery();
+        link.CycleSend = false;
+        cycle.QueryDue = false;
+        if (cycle.IntegRunning && !cycle.IntegStopped && cycle.IntegRunTicks < 3)
+            ++cycle.IntegRunTicks;
+    } else if (cycle.CommandPending) {
+        if (cycle.Receiving) {
+            if (++cycle.PendingWaitTicks > 10) {
+                cycle.PendingWaitTicks = 0;
+                cycle.Receiving = false;
+                AdvancePollPhase();
+            }
+        } else if (!cycle.CommandTimerArmed) {
+            SleepMs(150);
+            IntegBtnTimer->start();
+            cycle.CommandTimerArmed = true;
+        }
+        return;
+    } else if (link.serial()) {
+        if (!cycle.Receiving && ++cycle.NoReplyTicks > 15) {
+            // 3.2 s without a complete reply: ask the same question again.
+            cycle.QueryDue = true;
+            ++cycle.TimeoutCount;
+        }
+    }
+
+    if (cycle.TimeoutCount >= 4) {
+        ReportOffLine();
+        cycle.TimeoutCount = 0;
+    }
+}
+
+void TZEMForm::SendPollQuery()
+{
+    link.LastReply.clear();
+    cycle.RepeatPhase = false;
+    switch (cycle.PollPhase) {
+    case 0:
+        SendCommand(":NUMERIC:VALUE?");
+        if (cycle.IntegStopped && cycle.IntegPostStopPolls < cycle.IntegPostStopLimit + 1) {
+            if (++cycle.IntegPostStopPolls == 2)
+                cycle.IntegFinalRead = true;
+        }
+        break;
+    case 1:
+        SendCommand(":RECALL:THD:ALL?");
+        break;
+    default:
+        link.RxLength = 0;
+        // RS232 is slow enough to carry both halves in one reply; the faster links ask for them
+        // one after the other.
+        SendCommand(link.LinkType == 1 ? ":RECALL:PROCESSOR:AD:ALL?" : ":RECALL:PROCESSOR:AD:VOLTAGE?");
+        break;
+    }
+}
+
+bool TZEMForm::IsPollQuery() const { return zem::IsPollQuery(link.LastCommand); }
+
+void TZEMForm::AdvancePollPhase()
+{
+    const int next = zem::NextPollPhase(cycle.PollPhase, cycle.HarmonicsOff, cycle.THDGraphOn, cycle.VoltCurrentGraphOn);
+    if (next == 2)
+        std::memset(link.RxBuffer.data(), 0, 4096);
+    cycle.PollPhase = next;
+}
+
+void TZEMForm::UpdateBusyControls()
+{
+    const bool measuring = cycle.Measuring;
+    const bool running = cycle.IntegRunning;
+    const bool stopped = cycle.IntegStopped;
+    const bool none = !measuring && !running && !stopped;
+    if (measuring || (running && !stopped))
+        SetIntegSettingsLocked(true);
+    else if (none)
+        SetIntegSettingsLocked(false);
+    if (measuring || running)
+        SetSettingControlsLocked(true);
+    else if (none)
+        SetSettingControlsLocked(false);
+    measure.ListMeasItemScreenSync->setEnabled(none);
+    measure.EnlargePanel->setEnabled(!measuring);
+    measure.ListMeasureDataPanel->setEnabled(!measuring);
+    measure.GraphCheckGroup->setEnabled(!measuring);
+    if (measuring || (running && !stopped))
+        measure.LogGroupBox->setEnabled(false);
+    else if (none)
+        measure.LogGroupBox->setEnabled(true);
+}
+
+void TZEMForm::SetStatusLamp(const char *colour)
+{
+    const bool lime = std::strcmp(colour, "Lime") == 0;
+    measure.MeasStatusLed->setStyleSheet(lime ? QStringLiteral("background-color: #00ff00; border-radius: 11px;")
+                                              : QStringLiteral("background-color: red; border-radius: 11px;"));
+    measure.MeasStatusLed->setProperty("lampColour", lime ? QStringLiteral("Lime") : QStringLiteral("Red"));
+    if (!MeasTimer->isActive())
+        measure.MeasStatusLed->repaint();
+}

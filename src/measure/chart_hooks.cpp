@@ -1,0 +1,9 @@
+// Harmonics and waveform replies are collected and completed by the polling cycle; the charts and
+// the harmonics table that show them are not drawn yet.
+
+#include "app/zemform.h"
+
+void TZEMForm::UpdateHarmonicsDisplay() {}
+void TZEMForm::UpdateWaveformDisplay() {}
+void TZEMForm::UpdateGpibWaveformDisplay() {}
+void TZEMForm::ClearCharts() {}

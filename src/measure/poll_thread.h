@@ -1,0 +1,52 @@
+#pragma once
+// The LAN or GPIB polling worker: runs one iteration after another until stopped, and hands each
+// complete reply to the main thread with a call that blocks the worker until the main thread has
+// run it.
+//
+// Stopping never deadlocks against a hand-over: the stop flag wakes a worker that is waiting for the
+// main thread, a hand-over the main thread has not started yet is abandoned, and a stop requested
+// from inside a hand-over (the main thread is then serving the worker) only asks the worker to end
+// after its iteration instead of waiting for it.
+
+#include <QObject>
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+class PollThread {
+public:
+    explicit PollThread(QObject *mainContext);
+    ~PollThread();
+    PollThread(const PollThread &) = delete;
+    PollThread &operator=(const PollThread &) = delete;
+
+    // Main thread: starts the worker running iteration again and again.
+    void start(std::function<void()> iteration);
+    // Main thread: ends the worker. Waits for it to finish unless called from inside a hand-over.
+    void stop();
+    bool running() const { return running_.load(); }
+    bool stopRequested() const { return stop_.load(); }
+
+    // Worker thread: runs fn on the main thread and waits for it. False when the worker was stopped
+    // before the main thread took the call up.
+    bool handOver(std::function<void()> fn);
+    // Worker thread: sleeps up to ms, waking early when stopped.
+    void pause(int ms);
+
+private:
+    struct Task;
+    void join();
+
+    QObject *context_;
+    std::thread thread_;
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> running_{false};
+    std::atomic<int> servingDepth_{0}; // main thread is inside a hand-over
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::shared_ptr<Task> pending_;
+};

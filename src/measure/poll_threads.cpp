@@ -1,5 +1,0 @@
-// Stopping the LAN or GPIB polling worker.
-
-#include "app/zemform.h"
-
-void TZEMForm::StopPollingThread() {}
