@@ -124,8 +124,12 @@ void TZEMForm::BuildPanels()
     connection.IOTypeGroup->setId(connection.IOTypeLAN, 2);
     connection.IOTypeGroup->setId(connection.IOTypeGPIB, 3);
     connection.LANIPAddressEdit->installEventFilter(this);
+    sysConfig.MeasModeGroup->setId(sysConfig.MeasModeDC, 0);
+    sysConfig.MeasModeGroup->setId(sysConfig.MeasModeAC, 1);
+    sysConfig.MeasModeGroup->setId(sysConfig.MeasModeACDC, 2);
     BuildListGrid();
     BuildEnlargeBoxes();
+    FillEnlargeFunctions();
 
     StatusBarText = new QLabel(ui.StatusBar);
     StatusBarText->setObjectName(QStringLiteral("StatusBarText"));

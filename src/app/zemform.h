@@ -109,6 +109,7 @@ public:
     QString ListCell(int row, int column) const;
     void SetListCell(int row, int column, const QString &text);
     int MeasModeItem() const;
+    void SelectMeasModeItem(int item);
 
     // ---- enlarge view --------------------------------------------------------------------------------
     void Item1BoxClick();

@@ -46,6 +46,8 @@ void TZEMForm::ApplySetupRecord(const zem::SetupRecord &record)
 
     settings.KnownCrestFactor = f[42] - 1 == 1 ? 1 : 0;
     settings.KnownMode = f[72] - 1;
+    SelectMeasModeItem(f[72] - 1);
+    FillEnlargeFunctions();
     if (f[70] == 0) {
         settings.KnownVoltAuto = 1;
     } else {

@@ -7,7 +7,9 @@
 #include "measure/list_grid.h"
 #include "measure/slot_table.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QTableWidgetItem>
@@ -26,7 +28,16 @@ int CountAnswer(const QString &text)
 }
 } // namespace
 
-int TZEMForm::MeasModeItem() const { return settings.KnownMode; }
+int TZEMForm::MeasModeItem() const { return sysConfig.MeasModeGroup->checkedId(); }
+
+void TZEMForm::SelectMeasModeItem(int item)
+{
+    QAbstractButton *button = sysConfig.MeasModeGroup->button(item);
+    if (button == nullptr)
+        return;
+    const QSignalBlocker quiet(sysConfig.MeasModeGroup);
+    button->setChecked(true);
+}
 
 void TZEMForm::BuildListGrid()
 {

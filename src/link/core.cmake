@@ -1,0 +1,4 @@
+# Identification reply and firmware checks of the connect-time handshake: pure logic.
+target_sources(zem_core PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/identity.cpp
+)
