@@ -1,0 +1,4 @@
+# Round trip of one command and its reply against zem-sim on each link, against the fixed wait.
+add_executable(zem_link_bench ${CMAKE_CURRENT_LIST_DIR}/link_roundtrip_bench.cpp)
+target_link_libraries(zem_link_bench PRIVATE zem_test_fixtures zem_test_support benchmark::benchmark)
+target_include_directories(zem_link_bench PRIVATE ${PROJECT_SOURCE_DIR}/tests)

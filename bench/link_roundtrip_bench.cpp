@@ -1,0 +1,85 @@
+// One command and its reply through SendCommand and ReadResponse against zem-sim, over loopback TCP,
+// a pseudo-terminal and the test GPIB library. The protocol's own fixed wait after a command is
+// 200 ms; everything the program adds on top should stay under 5 % of it.
+
+#include "app/zemform.h"
+#include "fixtures/test_platform.h"
+#include "support/sim_process.h"
+
+#include <QApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+constexpr double kFixedWaitMs = 200.0; // SendCommand's wait for an ordinary command
+
+struct Rig {
+    TestPlatform platform;
+    std::unique_ptr<SimProcess> sim;
+    std::unique_ptr<TZEMForm> form;
+
+    explicit Rig(int linkType)
+    {
+        SimOptions options;
+        options.serial = linkType <= 2;
+        options.gpib = linkType == 4;
+        options.dataRoot = platform.dataRoot().toStdString();
+        sim = std::make_unique<SimProcess>(options);
+        if (!sim->start())
+            return;
+        platform.lanPortNumber = static_cast<quint16>(sim->tcpPort());
+        sim->exportGpibEnvironment();
+        form = std::make_unique<TZEMForm>(platform);
+        form->link.LinkType = linkType;
+        form->SetBaudIndex(4);
+        bool open = false;
+        if (linkType <= 2)
+            open = form->OpenSerialPort(1);
+        else if (linkType == 3)
+            open = form->ConnectLan("127.0.0.1");
+        else {
+            form->OpenGpibDevice(15);
+            open = form->link.GpibDevice != 0;
+        }
+        if (!open)
+            form.reset();
+    }
+};
+
+void RoundTrip(benchmark::State &state)
+{
+    Rig rig(static_cast<int>(state.range(0)));
+    if (!rig.form) {
+        state.SkipWithError("zem-sim or the link did not come up");
+        return;
+    }
+    std::string reply;
+    for (auto _ : state) {
+        rig.form->SendCommand("*IDN?");
+        reply = rig.form->ReadResponse();
+        benchmark::DoNotOptimize(reply);
+    }
+    if (reply.empty())
+        state.SkipWithError("no reply");
+    state.counters["fixed_wait_ms"] = kFixedWaitMs;
+    state.counters["ratio"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * kFixedWaitMs / 1000.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+BENCHMARK(RoundTrip)->ArgName("link")->Arg(1)->Arg(3)->Arg(4)->Iterations(25)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
