@@ -118,6 +118,7 @@ void TZEMForm::BuildPanels()
                                    QStringLiteral("57600"), QStringLiteral("115200 ")});
     for (int n = 1; n <= 30; ++n)
         connection.GPIBAddress->addItem(QString::number(n));
+    connection.GPIBAddress->setCurrentIndex(14);
 
     connection.IOTypeGroup->setId(connection.IOTypeRS232, 0);
     connection.IOTypeGroup->setId(connection.IOTypeUSB, 1);
