@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <thread>
 #include <memory>
 
 namespace {
@@ -150,7 +151,11 @@ TEST_P(EveryLink, StaleBytesAreDroppedBeforeACommand)
         ASSERT_TRUE(TestPlatform::waitUntil([&] { return form.IdLAN.hasData(); }, 3000));
     } else {
         ASSERT_TRUE(form.ZEMCom->write("*IDN?\r\n"));
-        ASSERT_TRUE(TestPlatform::waitUntil([&] { return form.ZEMCom->bytesWaiting() > 0; }, 3000));
+        // Without running the event loop: the receive event would read and drop the bytes itself.
+        const auto deadline = std::chrono::steady_clock::now() + 3s;
+        while (form.ZEMCom->bytesWaiting() < 10 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(5ms);
+        ASSERT_GE(form.ZEMCom->bytesWaiting(), 10);
     }
     form.SendCommand(":SYSTem:FIRMware:DATE?");
     EXPECT_EQ(form.ReadResponse(), "20190801");
@@ -175,6 +180,12 @@ TEST_P(EveryLink, EmptyCommandSendsAndWaitsNothing)
     ASSERT_TRUE(f.sim->waitForReceived(":STATUS:ERROR?", 3000ms));
     EXPECT_EQ(form.ReadResponse(), "No Error");
     // Over LAN every command is followed by an empty line; the empty command added none of its own.
+    if (GetParam() == Link::LAN)
+        ASSERT_TRUE(f.sim->waitUntil(
+            [](const std::vector<WireEntry> &log) {
+                return !log.empty() && log.back().dir == '<' && log.back().text.empty();
+            },
+            3000ms));
     auto lines = f.sim->received(f.wire(GetParam()), true);
     std::vector<std::string> tail(lines.end() - (GetParam() == Link::LAN ? 4 : 2), lines.end());
     if (GetParam() == Link::LAN)

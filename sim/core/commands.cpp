@@ -1,0 +1,59 @@
+// The meter's command table. Every command the meter understands is one entry here; a query and
+// its setting form are separate entries because they take different arguments.
+
+#include "instrument.h"
+#include "scpi.h"
+
+namespace zem::sim {
+
+namespace {
+
+void identify(CommandContext &ctx) { ctx.text(ctx.state.identity); }
+
+void clearStatus(CommandContext &ctx) { ctx.state.errors.clear(); }
+
+void firmwareDate(CommandContext &ctx) { ctx.text(ctx.state.firmwareDate); }
+
+void nextError(CommandContext &ctx)
+{
+    const auto error = ctx.state.errors.pop();
+    ctx.text(error ? ErrorQueue::format(*error) : std::string("No Error"));
+}
+
+template <bool InstrumentState::*Flag>
+void setFlag(CommandContext &ctx)
+{
+    const auto value = parseBoolean(ctx.args.front());
+    if (!value) {
+        ctx.error(scpi_errors::illegalParameter);
+        return;
+    }
+    ctx.state.*Flag = *value;
+}
+
+template <bool InstrumentState::*Flag>
+void queryFlag(CommandContext &ctx)
+{
+    ctx.text((ctx.state.*Flag) ? "1" : "0");
+}
+
+} // namespace
+
+const std::vector<CommandEntry> &commandTable()
+{
+    static const std::vector<CommandEntry> table{
+        {"*IDN", true, 0, 0, identify},
+        {"*CLS", false, 0, 0, clearStatus},
+        {":SYSTem:FIRMware:DATE", true, 0, 0, firmwareDate},
+        {":STATus:ERRor", true, 0, 0, nextError},
+        {":COMMunicate:HEADer", false, 1, 1, setFlag<&InstrumentState::header>},
+        {":COMMunicate:HEADer", true, 0, 0, queryFlag<&InstrumentState::header>},
+        {":COMMunicate:VERBose", false, 1, 1, setFlag<&InstrumentState::verbose>},
+        {":COMMunicate:VERBose", true, 0, 0, queryFlag<&InstrumentState::verbose>},
+        {":COMMunicate:REMote", false, 1, 1, setFlag<&InstrumentState::remote>},
+        {":COMMunicate:REMote", true, 0, 0, queryFlag<&InstrumentState::remote>},
+    };
+    return table;
+}
+
+} // namespace zem::sim
