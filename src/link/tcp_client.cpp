@@ -181,7 +181,7 @@ bool TcpClient::waitForData(int timeoutMs)
             continue;
         if (rc <= 0)
             return false;
-            std::lock_guard<std::mutex> lock(mutex_);
+        std::lock_guard<std::mutex> lock(mutex_);
         if (fd_ != fd)
             return false; // closed meanwhile
         drainSocket();

@@ -180,12 +180,13 @@ TEST_P(EveryLink, EmptyCommandSendsAndWaitsNothing)
     ASSERT_TRUE(f.sim->waitForReceived(":STATUS:ERROR?", 3000ms));
     EXPECT_EQ(form.ReadResponse(), "No Error");
     // Over LAN every command is followed by an empty line; the empty command added none of its own.
-    if (GetParam() == Link::LAN)
+    if (GetParam() == Link::LAN) {
         ASSERT_TRUE(f.sim->waitUntil(
             [](const std::vector<WireEntry> &log) {
                 return !log.empty() && log.back().dir == '<' && log.back().text.empty();
             },
             3000ms));
+    }
     auto lines = f.sim->received(f.wire(GetParam()), true);
     std::vector<std::string> tail(lines.end() - (GetParam() == Link::LAN ? 4 : 2), lines.end());
     if (GetParam() == Link::LAN)
