@@ -69,6 +69,8 @@ struct CycleState {
     std::atomic<bool> VoltCurrentGraphOn{false};
     std::atomic<bool> THDGraphOn{false};
     std::atomic<bool> HarmonicsOff{false};
+    // Numeric replies accepted and shown since the window was made.
+    std::atomic<long> NumericReplies{0};
 
     bool busy() const { return Measuring || IntegRunning || IntegStopped; }
     // The receiving side may collect a reply: a polling query is out and no main-thread exchange

@@ -82,7 +82,9 @@ bool PollThread::handOver(std::function<void()> fn)
         Qt::QueuedConnection);
 
     std::unique_lock<std::mutex> lock(mutex_);
+    waiting_ = true;
     wake_.wait(lock, [&] { return task->done || (stop_ && !task->started); });
+    waiting_ = false;
     const bool ran = task->done;
     if (!ran)
         task->abandoned = true;

@@ -30,6 +30,8 @@ public:
     void stop();
     bool running() const { return running_.load(); }
     bool stopRequested() const { return stop_.load(); }
+    // The worker waits for the main thread to take up a hand-over.
+    bool handOverWaiting() const { return waiting_.load(); }
 
     // Worker thread: runs fn on the main thread and waits for it. False when the worker was stopped
     // before the main thread took the call up.
@@ -46,6 +48,7 @@ private:
     std::atomic<bool> stop_{false};
     std::atomic<bool> running_{false};
     std::atomic<int> servingDepth_{0}; // main thread is inside a hand-over
+    std::atomic<bool> waiting_{false};
     std::mutex mutex_;
     std::condition_variable wake_;
     std::shared_ptr<Task> pending_;

@@ -255,6 +255,7 @@ void TZEMForm::PostProcessReply()
     } else {
         link.LastReply = line;
         if (cycle.PollPhase == 0) {
+            ++cycle.NumericReplies;
             if (ReportMode) {
                 UpdateReportDisplay();
             } else {

@@ -1,0 +1,261 @@
+// The polling cycle against zem-sim on every link: what is polled, what is shown, the faults it must
+// survive and stopping at any moment.
+
+#include "link/link_rules.h"
+#include "measure/poll_rules.h"
+#include "measure/poll_thread.h"
+#include "rig.h"
+
+#include <QAction>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+constexpr const char *kOffLine = "Warning|''ZEM-4410'' Connection Off-Line !";
+
+SimOptions QuietModel()
+{
+    SimOptions options;
+    options.extraArgs = {"--set", "noise=0"};
+    return options;
+}
+
+// Poll queries the meter received after the first n lines.
+std::vector<std::string> PollQueriesAfter(const Rig &rig, Link link, std::size_t n)
+{
+    std::vector<std::string> queries;
+    const auto lines = rig.received(link);
+    for (std::size_t i = n; i < lines.size(); ++i)
+        if (zem::IsPollQuery(zem::UpperAscii(lines[i])))
+            queries.push_back(lines[i]);
+    return queries;
+}
+
+long CountOf(const std::vector<std::string> &lines, const std::string &text)
+{
+    return std::count(lines.begin(), lines.end(), text);
+}
+
+// Display text of a reading field as the meter writes it: mantissa, blank, prefix and unit.
+std::string Shown(const std::string &field, const std::string &unit)
+{
+    const auto e = field.find('E');
+    const std::string mantissa = field.substr(0, e);
+    const int exponent = std::stoi(field.substr(e + 1));
+    const char *prefix = exponent == 3 ? "k" : exponent == -3 ? "m" : exponent == 6 ? "M" : "";
+    return mantissa + " " + prefix + unit;
+}
+
+class Polling : public ::testing::TestWithParam<Link> {
+protected:
+    bool connectAndStart(Rig &rig)
+    {
+        if (!rig.start() || !rig.connect(GetParam()))
+            return false;
+        startIndex = rig.received(GetParam()).size();
+        rig.platform.answers = {false}; // do not record the parameters
+        rig.form->measure.MeasItemStartBtn->click();
+        return rig.form->cycle.Measuring;
+    }
+    bool waitForReplies(Rig &rig, long n, int timeoutMs = 15000)
+    {
+        return rig.waitUntil([&] { return rig.form->cycle.NumericReplies >= n; }, timeoutMs);
+    }
+    std::size_t startIndex = 0;
+};
+
+TEST_P(Polling, ShowsEveryNumericReplyInTheListAndTheEnlargedView)
+{
+    Rig rig(QuietModel());
+    ASSERT_TRUE(connectAndStart(rig)) << rig.sim->lastError();
+    TZEMForm &form = *rig.form;
+    EXPECT_FALSE(form.measure.MeasItemStartBtn->isEnabled());
+    EXPECT_TRUE(form.measure.MeasItemStopBtn->isEnabled());
+    EXPECT_FALSE(form.measure.ListMeasureDataPanel->isEnabled());
+    ASSERT_TRUE(waitForReplies(rig, 3));
+
+    // No graph ticked: only readings are polled, each followed by the error-status check.
+    const auto lines = rig.received(GetParam());
+    std::vector<std::string> after(lines.begin() + static_cast<std::ptrdiff_t>(startIndex), lines.end());
+    const auto queries = PollQueriesAfter(rig, GetParam(), startIndex);
+    EXPECT_EQ(CountOf(queries, ":NUMERIC:VALUE?"), static_cast<long>(queries.size()));
+    EXPECT_GE(CountOf(after, ":STATUS:ERROR?"), 3);
+
+    // The Vrms row shows the meter's field with its unit, and the enlarged box splits it.
+    const auto replies = rig.sim->sent(WireName(GetParam()));
+    std::string reading;
+    for (auto it = replies.rbegin(); it != replies.rend() && reading.empty(); ++it)
+        if (std::count(it->begin(), it->end(), ',') + 1 == form.list.SlotCount)
+            reading = *it;
+    ASSERT_FALSE(reading.empty());
+    const std::string vrms = reading.substr(0, reading.find(','));
+    EXPECT_EQ(form.ListCell(1, 1), QStringLiteral("Vrms"));
+    EXPECT_EQ(form.ListCell(1, 2).toStdString(), Shown(vrms, "V"));
+    EXPECT_EQ(form.ListCell(1, 3), form.ListCell(1, 2)); // a steady meter: max and min equal the reading
+    EXPECT_EQ(form.ListCell(1, 4), form.ListCell(1, 2));
+    EXPECT_EQ(form.measure.Item1MainUnitLab->text(), QStringLiteral("V"));
+    EXPECT_EQ((form.measure.Item1MainLab->text() + " " + form.measure.Item1MainUnitLab->text()).toStdString(),
+              Shown(vrms, "V"));
+
+    form.measure.MeasItemStopBtn->click();
+    EXPECT_FALSE(form.MeasTimer->isActive());
+    EXPECT_FALSE(form.pollingThread().running());
+    EXPECT_EQ(form.measure.MeasStatusLed->property("lampColour").toString(), QStringLiteral("Red"));
+    EXPECT_TRUE(form.measure.MeasItemStartBtn->isEnabled());
+    EXPECT_TRUE(rig.platform.messages().empty() || rig.platform.messages().size() == 1);
+}
+
+TEST_P(Polling, BothGraphsTickedRunTheThreePhases)
+{
+    Rig rig(QuietModel());
+    ASSERT_TRUE(rig.start());
+    ASSERT_TRUE(rig.connect(GetParam()));
+    rig.form->measure.VoltCurrentGraph->setChecked(true);
+    rig.form->measure.THDGraph->setChecked(true);
+    startIndex = rig.received(GetParam()).size();
+    rig.platform.answers = {false};
+    rig.form->measure.MeasItemStartBtn->click();
+    ASSERT_TRUE(waitForReplies(rig, 3, 30000));
+
+    std::vector<std::string> cycle{":NUMERIC:VALUE?", ":RECALL:THD:ALL?"};
+    if (GetParam() == Link::RS232) {
+        cycle.push_back(":RECALL:PROCESSOR:AD:ALL?");
+    } else {
+        cycle.push_back(":RECALL:PROCESSOR:AD:VOLTAGE?");
+        cycle.push_back(":RECALL:PROCESSOR:AD:CURRENT?");
+    }
+    const auto queries = PollQueriesAfter(rig, GetParam(), startIndex);
+    ASSERT_GE(queries.size(), 2 * cycle.size());
+    for (std::size_t i = 0; i + 1 < queries.size(); ++i)
+        EXPECT_EQ(queries[i], cycle[i % cycle.size()]) << "query " << i;
+    rig.form->measure.MeasItemStopBtn->click();
+}
+
+TEST_P(Polling, ARepliesInPiecesIsShownOnceAndAWrongFieldCountIsAskedAgain)
+{
+    SimOptions options = QuietModel();
+    options.faults = {"split=5@:NUMERIC:VALUE?,gap=15"};
+    Rig rig(options);
+    ASSERT_TRUE(connectAndStart(rig)) << rig.sim->lastError();
+    ASSERT_TRUE(waitForReplies(rig, 3));
+    ASSERT_TRUE(rig.sim->control("fields=-1@:NUMERIC:VALUE?#1"));
+    const long shownBefore = rig.form->cycle.NumericReplies;
+    const long askedBefore = CountOf(PollQueriesAfter(rig, GetParam(), startIndex), ":NUMERIC:VALUE?");
+    ASSERT_TRUE(waitForReplies(rig, shownBefore + 3));
+    rig.form->measure.MeasItemStopBtn->click();
+    const long shown = rig.form->cycle.NumericReplies - shownBefore;
+    const long asked = CountOf(PollQueriesAfter(rig, GetParam(), startIndex), ":NUMERIC:VALUE?") - askedBefore;
+    // Every query got one reply; one of them lacked a field and was asked again instead of shown.
+    EXPECT_GE(asked - shown, 1);
+    EXPECT_LE(asked - shown, 2); // the query in flight when polling stopped
+    EXPECT_TRUE(rig.platform.messages().size() <= 1);
+}
+
+TEST_P(Polling, StopWhileTheWorkerWaitsToHandOverFinishesPromptly)
+{
+    if (GetParam() != Link::LAN && GetParam() != Link::GPIB)
+        GTEST_SKIP() << "serial replies are collected on the main thread";
+    Rig rig(QuietModel());
+    ASSERT_TRUE(connectAndStart(rig));
+    ASSERT_TRUE(waitForReplies(rig, 2));
+    // Let the next query go out, then stop serving the event loop: the worker collects the reply
+    // and waits for the main thread.
+    const std::size_t sent = rig.received(GetParam()).size();
+    ASSERT_TRUE(rig.waitUntil([&] { return rig.received(GetParam()).size() > sent + 1; }, 5000));
+    QElapsedTimer waited;
+    waited.start();
+    while (!rig.form->pollingThread().handOverWaiting() && waited.elapsed() < 5000)
+        std::this_thread::sleep_for(2ms);
+    ASSERT_TRUE(rig.form->pollingThread().handOverWaiting());
+    const long shown = rig.form->cycle.NumericReplies;
+
+    QElapsedTimer stop;
+    stop.start();
+    rig.form->MeasItemStopBtnClick();
+    EXPECT_LT(stop.elapsed(), 1500);
+    EXPECT_FALSE(rig.form->pollingThread().running());
+    QCoreApplication::processEvents(); // the abandoned hand-over does not run
+    EXPECT_EQ(rig.form->cycle.NumericReplies, shown);
+}
+
+TEST_P(Polling, GoingOffLineOrClosingWhileAHandOverWaitsIsSafe)
+{
+    if (GetParam() != Link::LAN && GetParam() != Link::GPIB)
+        GTEST_SKIP() << "serial replies are collected on the main thread";
+    Rig rig(QuietModel());
+    ASSERT_TRUE(connectAndStart(rig));
+    ASSERT_TRUE(waitForReplies(rig, 2));
+    QElapsedTimer waited;
+    waited.start();
+    while (!rig.form->pollingThread().handOverWaiting() && waited.elapsed() < 5000)
+        std::this_thread::sleep_for(2ms);
+    ASSERT_TRUE(rig.form->pollingThread().handOverWaiting());
+    QElapsedTimer offline;
+    offline.start();
+    rig.form->GoOffLine();
+    EXPECT_LT(offline.elapsed(), 1500);
+    EXPECT_FALSE(rig.form->pollingThread().running());
+    EXPECT_FALSE(rig.form->MeasTimer->isActive());
+
+    rig.platform.answers = {true};
+    EXPECT_TRUE(rig.form->close());
+}
+
+TEST_P(Polling, ASilentMeterEndsInTheOffLineWarningAfterFourTimeOuts)
+{
+    Rig rig(QuietModel());
+    ASSERT_TRUE(connectAndStart(rig));
+    ASSERT_TRUE(waitForReplies(rig, 2));
+    ASSERT_TRUE(rig.sim->control("silence"));
+    QElapsedTimer silent;
+    silent.start();
+    // Serial: four time-outs of 3.2 s; LAN: four of about 11 s; GPIB: four of four 3 s reads.
+    const int limitMs = GetParam() <= Link::USB ? 20000 : 70000;
+    ASSERT_TRUE(rig.waitUntil(
+        [&] {
+            const auto m = rig.platform.messages();
+            return std::find(m.begin(), m.end(), kOffLine) != m.end();
+        },
+        limitMs));
+    const qint64 elapsed = silent.elapsed();
+    if (GetParam() <= Link::USB) {
+        EXPECT_GT(elapsed, 11000);
+        EXPECT_LT(elapsed, 16000);
+    } else {
+        EXPECT_GT(elapsed, 30000);
+    }
+    EXPECT_FALSE(rig.form->link.Connected);
+    EXPECT_FALSE(rig.form->MeasTimer->isActive());
+    EXPECT_FALSE(rig.form->pollingThread().running());
+    EXPECT_TRUE(rig.form->ui.ConnectionSettingMenu->menuAction()->isEnabled());
+}
+
+TEST_P(Polling, ALostLinkGoesOffLineWithoutACrash)
+{
+    Rig rig(QuietModel());
+    ASSERT_TRUE(connectAndStart(rig));
+    ASSERT_TRUE(waitForReplies(rig, 2));
+    // The connection closes, or the USB adapter is pulled, instead of the next reply.
+    ASSERT_TRUE(rig.sim->control("close@:NUMERIC:VALUE?#1"));
+    ASSERT_TRUE(rig.waitUntil(
+        [&] {
+            const auto m = rig.platform.messages();
+            return std::find(m.begin(), m.end(), kOffLine) != m.end();
+        },
+        70000));
+    EXPECT_FALSE(rig.form->link.Connected);
+    EXPECT_FALSE(rig.form->pollingThread().running());
+    rig.platform.answers = {true};
+    EXPECT_TRUE(rig.form->close());
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, Polling, ::testing::Values(Link::RS232, Link::USB, Link::LAN, Link::GPIB),
+                         [](const auto &info) { return LinkName(info.param); });
+
+} // namespace
