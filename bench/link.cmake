@@ -2,3 +2,8 @@
 add_executable(zem_link_bench ${CMAKE_CURRENT_LIST_DIR}/link_roundtrip_bench.cpp)
 target_link_libraries(zem_link_bench PRIVATE zem_test_fixtures zem_test_support benchmark::benchmark)
 target_include_directories(zem_link_bench PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+
+# Main-thread cost of one numeric reply with a fifty-item list.
+add_executable(zem_reply_display_bench ${CMAKE_CURRENT_LIST_DIR}/reply_display_bench.cpp)
+target_link_libraries(zem_reply_display_bench PRIVATE zem_test_fixtures benchmark::benchmark)
+target_include_directories(zem_reply_display_bench PRIVATE ${PROJECT_SOURCE_DIR}/tests)

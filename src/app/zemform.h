@@ -220,11 +220,7 @@ public:
     static constexpr int PageTestReport = 2;
     static constexpr int PageTest = 3;
 
-protected:
-    void closeEvent(QCloseEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
-private:
+    // ---- routines the subsystems share --------------------------------------------------------------
     void CloseConnectionDialog();
     void UnlockOnLinePanels();
     void ApplySetupRecord(const zem::SetupRecord &record);
@@ -271,16 +267,22 @@ private:
     void UpdateReportInterval();
     void UpdateReportDisplay();
 
-    std::unique_ptr<PollThread> pollThread;
     void BuildPanels();
     void WireHandlers();
     void LockOffLinePanels();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
     // Runs fn on the main thread: at once when called there, queued otherwise.
     void RunOnMainThread(std::function<void()> fn);
     bool onMainThread() const;
     void SleepMs(int ms);
     void ShowWarning(const QString &text);
 
+    std::unique_ptr<PollThread> pollThread;
     Platform &platform_;
     std::thread::id mainThread_;
 };

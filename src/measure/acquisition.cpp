@@ -215,8 +215,10 @@ void TZEMForm::UpdateBusyControls()
 void TZEMForm::SetStatusLamp(const char *colour)
 {
     const bool lime = std::strcmp(colour, "Lime") == 0;
-    measure.MeasStatusLed->setStyleSheet(lime ? QStringLiteral("background-color: #00ff00; border-radius: 11px;")
-                                              : QStringLiteral("background-color: red; border-radius: 11px;"));
+    const QString style = lime ? QStringLiteral("background-color: #00ff00; border-radius: 11px;")
+                               : QStringLiteral("background-color: red; border-radius: 11px;");
+    if (measure.MeasStatusLed->styleSheet() != style)
+        measure.MeasStatusLed->setStyleSheet(style);
     measure.MeasStatusLed->setProperty("lampColour", lime ? QStringLiteral("Lime") : QStringLiteral("Red"));
     if (!MeasTimer->isActive())
         measure.MeasStatusLed->repaint();

@@ -6,9 +6,12 @@
 #include <QLabel>
 
 namespace {
+// Restyling a widget is costly and every reading carries the warning code: change only what changed.
 void SetTextColour(QWidget *w, const char *colour)
 {
-    w->setStyleSheet(QStringLiteral("color: %1;").arg(QLatin1String(colour)));
+    const QString style = QStringLiteral("color: %1;").arg(QLatin1String(colour));
+    if (w->styleSheet() != style)
+        w->setStyleSheet(style);
 }
 } // namespace
 
