@@ -7,3 +7,13 @@ target_include_directories(zem_link_bench PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 add_executable(zem_reply_display_bench ${CMAKE_CURRENT_LIST_DIR}/reply_display_bench.cpp)
 target_link_libraries(zem_reply_display_bench PRIVATE zem_test_fixtures benchmark::benchmark)
 target_include_directories(zem_reply_display_bench PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+
+# Ten thousand replies through the whole polling cycle: CPU per reply and memory growth.
+add_executable(zem_polling_soak ${CMAKE_CURRENT_LIST_DIR}/polling_soak.cpp)
+target_link_libraries(zem_polling_soak PRIVATE zem_test_fixtures zem_test_support)
+target_include_directories(zem_polling_soak PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+
+# Numeric replies per second of the real polling cycle against its timing bound.
+add_executable(zem_poll_rate ${CMAKE_CURRENT_LIST_DIR}/poll_rate.cpp)
+target_link_libraries(zem_poll_rate PRIVATE zem_test_fixtures zem_test_support)
+target_include_directories(zem_poll_rate PRIVATE ${PROJECT_SOURCE_DIR}/tests)

@@ -1,0 +1,93 @@
+// Numeric replies handled per second by the real polling cycle against zem-sim answering at once,
+// beside the bound the cycle's own timing allows: a query goes out at a 200 ms timer tick, the
+// sender waits 100 ms, the error-status check waits 100 ms (LAN, GPIB) or 200 ms (serial) before
+// reading, and the next query waits for the next tick.
+//
+//   zem_poll_rate [seconds per link, default 60] [links, default 1 3 4]
+
+#include "app/zemform.h"
+#include "fixtures/test_platform.h"
+#include "support/sim_process.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+double BoundPerSecond(int linkType)
+{
+    const double tick = 200.0;
+    const double sendWait = 100.0;
+    const double statusWait = linkType <= 2 ? 200.0 : 100.0;
+    const double period = tick * std::ceil((sendWait + statusWait + 1.0) / tick);
+    return 1000.0 / period;
+}
+
+bool Measure(int linkType, int seconds)
+{
+    TestPlatform platform;
+    SimOptions options;
+    options.serial = linkType <= 2;
+    options.gpib = linkType == 4;
+    options.dataRoot = platform.dataRoot().toStdString();
+    SimProcess sim(options);
+    if (!sim.start())
+        return false;
+    platform.lanPortNumber = static_cast<quint16>(sim.tcpPort());
+    sim.exportGpibEnvironment();
+    TZEMForm form(platform);
+    form.show();
+    form.ui.SerialPortAction->trigger();
+    form.connection.IOTypeGroup->button(linkType - 1)->click();
+    form.connection.BaudRate->setCurrentIndex(4);
+    form.connection.LANIPAddressEdit->setText(QStringLiteral("127.0.0.1"));
+    form.connection.SetConnectionOkBtn->click();
+    if (!form.link.Connected)
+        return false;
+    platform.answers = {false};
+    form.measure.MeasItemStartBtn->click();
+    // Count from the first reply on, so that the list set-up is not part of the figure.
+    while (form.cycle.NumericReplies < 1)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    const long first = form.cycle.NumericReplies;
+    QElapsedTimer wall;
+    wall.start();
+    while (wall.elapsed() < seconds * 1000L && form.link.Connected)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    const double rate = (form.cycle.NumericReplies - first) * 1000.0 / static_cast<double>(wall.elapsed());
+    form.measure.MeasItemStopBtn->click();
+    const char *names[] = {"", "RS232 (pseudo-terminal)", "USB", "LAN", "GPIB"};
+    std::printf("%-24s %6.3f replies/s   bound %5.3f   ratio %.3f\n", names[linkType], rate, BoundPerSecond(linkType),
+                rate / BoundPerSecond(linkType));
+    platform.answers = {true};
+    form.close();
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int seconds = argc > 1 ? std::atoi(argv[1]) : 60;
+    std::vector<int> links;
+    for (int i = 2; i < argc; ++i)
+        links.push_back(std::atoi(argv[i]));
+    if (links.empty())
+        links = {1, 3, 4};
+    for (int link : links)
+        if (!Measure(link, seconds)) {
+            std::fprintf(stderr, "link %d did not come up\n", link);
+            return 1;
+        }
+    return 0;
+}
