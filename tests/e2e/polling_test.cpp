@@ -67,6 +67,20 @@ protected:
     {
         return rig.waitUntil([&] { return rig.form->cycle.NumericReplies >= n; }, timeoutMs);
     }
+    // Lets the next query go out, then stops serving the event loop: the worker collects the reply
+    // and waits for the main thread to take it.
+    bool catchPendingHandOver(Rig &rig)
+    {
+        const auto polls = [&] { return PollQueriesAfter(rig, GetParam(), startIndex).size(); };
+        const std::size_t sent = polls();
+        if (!rig.waitUntil([&] { return polls() > sent; }, 5000))
+            return false;
+        QElapsedTimer waited;
+        waited.start();
+        while (!rig.form->pollingThread().handOverWaiting() && waited.elapsed() < 5000)
+            std::this_thread::sleep_for(2ms);
+        return rig.form->pollingThread().handOverWaiting();
+    }
     std::size_t startIndex = 0;
 };
 
@@ -164,15 +178,7 @@ TEST_P(Polling, StopWhileTheWorkerWaitsToHandOverFinishesPromptly)
     Rig rig(QuietModel());
     ASSERT_TRUE(connectAndStart(rig));
     ASSERT_TRUE(waitForReplies(rig, 2));
-    // Let the next query go out, then stop serving the event loop: the worker collects the reply
-    // and waits for the main thread.
-    const std::size_t sent = rig.received(GetParam()).size();
-    ASSERT_TRUE(rig.waitUntil([&] { return rig.received(GetParam()).size() > sent + 1; }, 5000));
-    QElapsedTimer waited;
-    waited.start();
-    while (!rig.form->pollingThread().handOverWaiting() && waited.elapsed() < 5000)
-        std::this_thread::sleep_for(2ms);
-    ASSERT_TRUE(rig.form->pollingThread().handOverWaiting());
+    ASSERT_TRUE(catchPendingHandOver(rig));
     const long shown = rig.form->cycle.NumericReplies;
 
     QElapsedTimer stop;
@@ -191,11 +197,7 @@ TEST_P(Polling, GoingOffLineOrClosingWhileAHandOverWaitsIsSafe)
     Rig rig(QuietModel());
     ASSERT_TRUE(connectAndStart(rig));
     ASSERT_TRUE(waitForReplies(rig, 2));
-    QElapsedTimer waited;
-    waited.start();
-    while (!rig.form->pollingThread().handOverWaiting() && waited.elapsed() < 5000)
-        std::this_thread::sleep_for(2ms);
-    ASSERT_TRUE(rig.form->pollingThread().handOverWaiting());
+    ASSERT_TRUE(catchPendingHandOver(rig));
     QElapsedTimer offline;
     offline.start();
     rig.form->GoOffLine();

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <numeric>
 
 using namespace zem::sim;
@@ -63,6 +64,11 @@ TEST(FaultSpec, ParsesActionHeaderCountAndOptions)
         {"ibloc=256", FaultKind::Ibloc, "", -1, 256},
         {"gpib-fail=ibrd:EABO", FaultKind::GpibFail, "", -1, zem::gpib::EABO},
         {"gpib-fail=ibwrt:2#1", FaultKind::GpibFail, "", 1, zem::gpib::ENOL},
+        {"fields=-1@:NUMERIC:VALUE?#1", FaultKind::Fields, ":NUMERIC:VALUE?", 1, -1},
+        {"fields=+2@num:val?", FaultKind::Fields, ":NUMERIC:VALUE?", -1, 2},
+        {"length=-1@:RECALL:FRAM?", FaultKind::Length, ":RECALL:FRAM?", -1, -1},
+        {"length=1@:rec:fram?#3", FaultKind::Length, ":RECALL:FRAM?", 3, 1},
+        {"status=Busy#2", FaultKind::Status, ":STATUS:ERROR?", 2, 0},
     };
     for (const auto &c : cases) {
         std::string error;
@@ -78,6 +84,8 @@ TEST(FaultSpec, ParsesActionHeaderCountAndOptions)
     EXPECT_EQ(parseFault("split=4", error)->gapMs, 30);
     EXPECT_EQ(parseFault("drop,link=serial", error)->link, "serial");
     EXPECT_EQ(parseFault("gpib-fail=ibdev:EDVR", error)->call, GpibCall::Ibdev);
+    EXPECT_EQ(parseFault("status=-221 Settings conflict#1", error)->text, "-221 Settings conflict");
+    EXPECT_EQ(parseFault("status=#1", error)->text, "");
 }
 
 TEST(FaultSpec, RefusesWhatItCannotDo)
@@ -85,7 +93,8 @@ TEST(FaultSpec, RefusesWhatItCannotDo)
     for (const char *spec : {"", "split", "split=1", "split=x", "delay=-5", "drop=3", "bogus", "drop#0", "drop#",
                              "drop@", "drop@A@B", "split=3,gap=", "drop,gap=5", "drop,link=usb", "ibloc=0x10000",
                              "ibloc=zz", "ibloc=0x100@*IDN?", "gpib-fail=ibrd", "gpib-fail=ibfoo:ENOL",
-                             "gpib-fail=ibrd:ENOPE", "close-on=", "close-on=*IDN?@*IDN?"}) {
+                             "gpib-fail=ibrd:ENOPE", "close-on=", "close-on=*IDN?@*IDN?", "fields=0", "fields", "fields=x",
+                             "length=", "length=+", "length=2.5", "status=X@*IDN?", "status=X,gap=3"}) {
         std::string error;
         EXPECT_FALSE(parseFault(spec, error)) << spec;
         EXPECT_FALSE(error.empty()) << spec;
@@ -168,6 +177,51 @@ TEST(FaultPlan, LinkOptionLimitsTheFaultToOneLink)
     EXPECT_EQ(set.planReply("tcp", idn, idnReply, false).action, DeliveryPlan::Action::Send);
     EXPECT_EQ(set.planReply("gpib", idn, idnReply, false).action, DeliveryPlan::Action::Send);
     EXPECT_EQ(set.planReply("serial", idn, idnReply, false).action, DeliveryPlan::Action::Drop);
+}
+
+TEST(FaultPlan, ContentFaultsChangeFieldsLengthAndStatus)
+{
+    struct Case {
+        const char *fault;
+        std::string header;
+        std::string reply;
+        bool binary;
+        std::string sent;
+    };
+    const std::string block = std::string("V_S\x12\x80\r\nV_E") + "\r\n";
+    const Case cases[] = {
+        {"fields=-1", ":NUMERIC:VALUE?", "+1.0E+00,+2.0E+00,0000\r\n", false, "+1.0E+00,+2.0E+00\r\n"},
+        {"fields=-3", ":NUMERIC:VALUE?", "+1.0E+00,+2.0E+00\r\n", false, "\r\n"},
+        {"fields=+2", ":CALIBRATION:RECORD?", "1.0,0.9,32768\r\n", false, "1.0,0.9,32768,32768,32768\r\n"},
+        {"fields=1", "*IDN?", "ONE\n", false, "ONE,ONE\n"},
+        {"length=-1", ":RECALL:FRAM?", "001002003\r\n", false, "00100200\r\n"},
+        {"length=+2", ":RECALL:FRAM?", "001002003\r\n", false, "00100200300\r\n"},
+        {"length=-2", ":RECALL:PROCESSOR:AD:VOLTAGE?", block, true, std::string("V_S\x12\x80\r\nV") + "\r\n"},
+        {"length=-50", "*IDN?", "ABC\r\n", false, "\r\n"},
+        {"status=Busy", ":STATUS:ERROR?", "No Error\r\n", false, "Busy\r\n"},
+        {"status=", ":STATUS:ERROR?", "No Error\r\n", false, "\r\n"},
+        // The status fault belongs to the error query; a waveform block has no fields to change.
+        {"status=Busy", "*IDN?", idnReply, false, idnReply},
+        {"fields=-1", ":RECALL:PROCESSOR:AD:VOLTAGE?", block, true, block},
+    };
+    for (const Case &c : cases) {
+        FaultSet set = withFaults({c.fault});
+        const auto plan = set.planReply("tcp", c.header, c.reply, c.binary);
+        EXPECT_EQ(plan.sentBytes, c.sent) << c.fault << " on " << c.header;
+        EXPECT_EQ(joined(plan), c.sent) << c.fault << " on " << c.header;
+    }
+}
+
+TEST(FaultPlan, ContentFaultsCombineWithGarbleAndCount)
+{
+    FaultSet set = withFaults({"fields=-1@:NUMERIC:VALUE?#1", "garble@:NUMERIC:VALUE?#1"});
+    const std::string reply = "+230.00E+00,+1.0000E+00,+2.0000E+00,0000\r\n";
+    const auto first = set.planReply("serial", ":NUMERIC:VALUE?", reply, false);
+    EXPECT_EQ(std::count(first.sentBytes.begin(), first.sentBytes.end(), ','), 2) << first.sentBytes;
+    EXPECT_EQ(first.sentBytes.size(), reply.size() - 6);
+    EXPECT_EQ(first.sentBytes.find('\r'), std::string::npos);
+    EXPECT_EQ(first.applied.size(), 2u);
+    EXPECT_EQ(set.planReply("serial", ":NUMERIC:VALUE?", reply, false).sentBytes, reply);
 }
 
 TEST(FaultCommand, CloseOnActsWhenTheCommandArrives)

@@ -113,8 +113,12 @@ TEST(Instrument, CanonicalHeaderIgnoresSpelling)
         EXPECT_EQ(Instrument::canonicalHeader(spelling), ":SYSTEM:FIRMWARE:DATE?") << spelling;
     EXPECT_EQ(Instrument::canonicalHeader("*idn?"), "*IDN?");
     EXPECT_EQ(Instrument::canonicalHeader(":comm:head 1"), ":COMMUNICATE:HEADER");
+    EXPECT_EQ(Instrument::canonicalHeader("num:val?"), ":NUMERIC:VALUE?");
+    // A numbered keyword keeps its number; without one it is item 1.
+    EXPECT_EQ(Instrument::canonicalHeader(":num:item12 U"), ":NUMERIC:ITEM12");
+    EXPECT_EQ(Instrument::canonicalHeader(":DISP:ITEM?"), ":DISPLAY:ITEM1?");
     // A command the meter does not know keeps its own spelling, upper-cased.
-    EXPECT_EQ(Instrument::canonicalHeader("num:val? 1"), ":NUM:VAL?");
+    EXPECT_EQ(Instrument::canonicalHeader("num:vals? 1"), ":NUM:VALS?");
 }
 
 TEST(LineSplitter, CutsLinesAcrossReadsAndKeepsEmptyOnes)

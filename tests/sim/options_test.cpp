@@ -14,7 +14,7 @@ TEST(CommandLine, AcceptsEveryLinkAndSetting)
     const auto config = parseCommandLine({"--tcp", "127.0.0.1:0", "--serial", "COM3", "--data-root", "/tmp/d",
                                           "--no-pace", "--gpib", "/tmp/g.sock", "--gpib-address", "22", "--control",
                                           "/tmp/c.sock", "--log", "/tmp/w.log", "--ready-file", "/tmp/r", "--idn",
-                                          "A,B,C,D", "--fw-date", "20181008", "--set", "header=1", "--fault",
+                                          "A,B,C,D", "--fw-date", "20181008", "--set", "header=1", "--set", "vh7=4.5", "--fault",
                                           "split=3@*IDN?", "--fault", "drop#2"},
                                          error);
     ASSERT_TRUE(config) << error;
@@ -27,7 +27,7 @@ TEST(CommandLine, AcceptsEveryLinkAndSetting)
     EXPECT_EQ(config->gpibAddress, 22);
     EXPECT_EQ(config->faults, (std::vector<std::string>{"split=3@*IDN?", "drop#2"}));
     using Setting = std::pair<std::string, std::string>;
-    EXPECT_EQ(config->settings, (std::vector<Setting>{{"idn", "A,B,C,D"}, {"fw-date", "20181008"}, {"header", "1"}}));
+    EXPECT_EQ(config->settings, (std::vector<Setting>{{"idn", "A,B,C,D"}, {"fw-date", "20181008"}, {"header", "1"}, {"vh7", "4.5"}}));
 }
 
 TEST(CommandLine, TcpAddressForms)
@@ -53,6 +53,8 @@ TEST(CommandLine, RefusesWrongUse)
         {"--tcp", "127.0.0.1:0", "--fault", "explode"},
         {"--tcp", "127.0.0.1:0", "--set", "header"},
         {"--tcp", "127.0.0.1:0", "--set", "header=maybe"},
+        {"--tcp", "127.0.0.1:0", "--set", "volts=-1"},
+        {"--tcp", "127.0.0.1:0", "--set", "vh14=3"},
         {"--tcp", "127.0.0.1:0", "--frobnicate"},
     };
     for (const auto &args : wrong) {
