@@ -214,7 +214,8 @@ TEST_P(Polling, ASilentMeterEndsInTheOffLineWarningAfterFourTimeOuts)
     Rig rig(QuietModel());
     ASSERT_TRUE(connectAndStart(rig));
     ASSERT_TRUE(waitForReplies(rig, 2));
-    ASSERT_TRUE(rig.sim->control("silence"));
+    // The readings stop coming; nothing else is asked while no reading is complete.
+    ASSERT_TRUE(rig.sim->control("silence@:NUMERIC:VALUE?"));
     QElapsedTimer silent;
     silent.start();
     // Serial: four time-outs of 3.2 s; LAN: four of about 11 s; GPIB: four of four 3 s reads.

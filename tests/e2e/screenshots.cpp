@@ -1,0 +1,47 @@
+// Takes pictures of the window as a user sees it: off-line, the connection dialog, and measuring
+// against zem-sim with the list and the enlarged view. Run under a real display (Xvfb):
+//   zem_screenshots OUTPUT_FOLDER
+
+#include "rig.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
+    QDir().mkpath(out);
+    SimOptions options;
+    Rig rig(options);
+    if (!rig.start()) {
+        std::fprintf(stderr, "zem-sim did not start\n");
+        return 1;
+    }
+    TZEMForm &form = *rig.form;
+    auto shoot = [&](const char *name) {
+        QCoreApplication::processEvents();
+        form.grab().save(out + QLatin1Char('/') + QLatin1String(name));
+    };
+    shoot("offline.png");
+    form.ui.SerialPortAction->trigger();
+    shoot("dialog.png");
+    form.connection.SetComPortCancelBtn->click();
+    if (!rig.connect(Link::LAN)) {
+        std::fprintf(stderr, "could not connect\n");
+        return 1;
+    }
+    rig.platform.answers = {false};
+    form.measure.MeasItemStartBtn->click();
+    rig.waitUntil([&] { return form.cycle.NumericReplies >= 4; }, 20000);
+    shoot("measuring-list.png");
+    form.measure.MeasResultPage->setCurrentIndex(1);
+    rig.waitUntil([&] { return form.cycle.NumericReplies >= 6; }, 20000);
+    shoot("measuring-enlarge.png");
+    form.measure.MeasItemStopBtn->click();
+    std::printf("screenshots in %s\n", qPrintable(out));
+    return 0;
+}
