@@ -173,6 +173,8 @@ public:
     int EnlargeItemSel = 0;
     zem::Tracking tracking;
     bool EntryRejected = false;
+    // The off-line warning has been shown since the last Ok in the connection dialog.
+    bool OffLineReported = false;
     bool IntegLogNextFile = false;
     std::atomic<bool> ReportMode{false};
     bool LocaleUsesComma = false;

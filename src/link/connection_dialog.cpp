@@ -88,6 +88,7 @@ bool TZEMForm::CheckIpAddress(const std::string &text)
 
 void TZEMForm::SetConnectionOkBtnClick()
 {
+    OffLineReported = false;
     const int choice = connection.IOTypeGroup->checkedId();
     if (choice == 0 || choice == 1) {
         if (!link.Connected)

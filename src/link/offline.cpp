@@ -52,5 +52,9 @@ void TZEMForm::ReportOffLine()
         return;
     }
     GoOffLine();
+    // A lost link fails every exchange that follows it; the user is told once per connection.
+    if (OffLineReported)
+        return;
+    OffLineReported = true;
     ShowWarning(QStringLiteral("''ZEM-4410'' Connection Off-Line !"));
 }
