@@ -30,7 +30,8 @@ void Simulator::handleLine(Endpoint &endpoint, const std::string &line)
         return;
     }
 
-    auto reply = instrument_.execute(line);
+    instrument_.advanceClock(std::chrono::duration<double>(Clock::now() - started_).count());
+    auto reply = instrument_.execute(line, link);
     if (!reply)
         return;
     const bool binary = reply->binary;

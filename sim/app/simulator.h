@@ -42,6 +42,7 @@ private:
 
     EventLoop &loop_;
     WireLog &log_;
+    Clock::time_point started_ = Clock::now(); // simulated time runs with the wall clock
     Instrument instrument_;
     FaultSet faults_;
     std::vector<std::function<void()>> replugs_;

@@ -1,6 +1,7 @@
 // The meter's command table. Every command the meter understands is one entry here; a query and
 // its setting form are separate entries because they take different arguments.
 
+#include "command_handlers.h"
 #include "instrument.h"
 #include "scpi.h"
 
@@ -41,6 +42,7 @@ void queryFlag(CommandContext &ctx)
 
 const std::vector<CommandEntry> &commandTable()
 {
+    using namespace handlers;
     static const std::vector<CommandEntry> table{
         {"*IDN", true, 0, 0, identify},
         {"*CLS", false, 0, 0, clearStatus},
@@ -52,6 +54,29 @@ const std::vector<CommandEntry> &commandTable()
         {":COMMunicate:VERBose", true, 0, 0, queryFlag<&InstrumentState::verbose>},
         {":COMMunicate:REMote", false, 1, 1, setFlag<&InstrumentState::remote>},
         {":COMMunicate:REMote", true, 0, 0, queryFlag<&InstrumentState::remote>},
+        {":NUMeric:NUMBer", false, 1, 1, setNumericCount},
+        {":NUMeric:NUMBer", true, 0, 0, queryNumericCount},
+        {":NUMeric:ITEM#", false, 1, 1, setNumericItem},
+        {":NUMeric:ITEM#", true, 0, 0, queryNumericItem},
+        {":NUMeric:HEADer", true, 0, 0, queryNumericHeader},
+        {":NUMeric:VALue", true, 0, 0, queryNumericValues},
+        {":DISPlay:ITEM#", false, 1, 1, setScreenItem},
+        {":DISPlay:ITEM#", true, 0, 0, queryScreenItem},
+        {":DISPlay:PAGE", false, 1, 1, setDisplayPage},
+        {":DISPlay:PAGE", true, 0, 0, queryDisplayPage},
+        {":MEASure:MHOLd", false, 1, 1, setMaxHold},
+        {":MEASure:MHOLd", true, 0, 0, queryMaxHold},
+        {":HOLD", false, 1, 1, setHold},
+        {":HOLD", true, 0, 0, queryHold},
+        {":INTEGrate:STOP", false, 0, 0, stopIntegration},
+        {":INTEGrate:RESet", false, 0, 0, resetIntegration},
+        {":RECall:FRAM", true, 0, 0, querySetupRecord},
+        {":CALibration:RECord", true, 0, 0, queryCalibrationRecord},
+        {":RECall:WARN", true, 0, 0, queryWarning},
+        {":RECall:THD:ALL", true, 0, 0, queryHarmonics},
+        {":RECall:PROCessor:AD:ALL", true, 0, 0, queryWaveAll},
+        {":RECall:PROCessor:AD:VOLTage", true, 0, 0, queryWaveVolt},
+        {":RECall:PROCessor:AD:CURRent", true, 0, 0, queryWaveCurrent},
     };
     return table;
 }

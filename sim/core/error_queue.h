@@ -19,6 +19,7 @@ inline constexpr ScpiError syntax{-102, "Syntax error"};
 inline constexpr ScpiError parameterNotAllowed{-108, "Parameter not allowed"};
 inline constexpr ScpiError missingParameter{-109, "Missing parameter"};
 inline constexpr ScpiError undefinedHeader{-113, "Undefined header"};
+inline constexpr ScpiError headerSuffixOutOfRange{-114, "Header suffix out of range"};
 inline constexpr ScpiError illegalParameter{-224, "Illegal parameter value"};
 inline constexpr ScpiError queueOverflow{-350, "Queue overflow"};
 } // namespace scpi_errors

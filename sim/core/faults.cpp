@@ -46,7 +46,7 @@ bool headerMatches(const Fault &f, std::string_view header) { return f.header.em
 bool isReplyFault(FaultKind k)
 {
     return k == FaultKind::Split || k == FaultKind::Delay || k == FaultKind::Drop || k == FaultKind::Garble
-        || k == FaultKind::Close;
+        || k == FaultKind::Close || k == FaultKind::Fields || k == FaultKind::Length;
 }
 
 // Fills in the action part ("split=3", "gpib-fail=ibrd:EABO"); false with `error` set.
@@ -70,6 +70,13 @@ bool parseAction(std::string_view name, std::optional<std::string_view> value, F
             return true;
         }
     }
+    if (name == "status") {
+        // The text is whatever follows up to the next marker, even nothing (an empty line).
+        f.kind = FaultKind::Status;
+        f.text = std::string(value.value_or(""));
+        f.header = Instrument::canonicalHeader(":STATUS:ERROR?");
+        return true;
+    }
     if (!value || value->empty()) {
         error = name.empty() ? std::string("empty fault") : "unknown fault or missing value: " + std::string(name);
         return false;
@@ -82,6 +89,16 @@ bool parseAction(std::string_view name, std::optional<std::string_view> value, F
             return false;
         }
         f.kind = name == "split" ? FaultKind::Split : FaultKind::Delay;
+        f.value = static_cast<int>(*n);
+        return true;
+    }
+    if (name == "fields" || name == "length") {
+        const auto n = parseNumber(value->front() == '+' ? value->substr(1) : *value);
+        if (!n || *n == 0 || *n < -100000 || *n > 100000) {
+            error = std::string(name) + " needs a change such as -1 or +1";
+            return false;
+        }
+        f.kind = name == "fields" ? FaultKind::Fields : FaultKind::Length;
         f.value = static_cast<int>(*n);
         return true;
     }
@@ -170,6 +187,10 @@ std::optional<Fault> parseFault(std::string_view spec, std::string &error)
         return std::nullopt;
 
     if (header) {
+        if (f.kind == FaultKind::Status) {
+            error = "status always acts on :STATUS:ERROR?";
+            return std::nullopt;
+        }
         if (!isReplyFault(f.kind) && f.kind != FaultKind::Silence) {
             error = "'@' does not apply to " + std::string(name);
             return std::nullopt;
@@ -268,6 +289,13 @@ DeliveryPlan FaultSet::planReply(std::string_view link, std::string_view header,
     } else if (first(FaultKind::Drop)) {
         plan.action = DeliveryPlan::Action::Drop;
     } else {
+        // The content faults act first, so that a garbled or split reply can also be a wrong one.
+        if (const Fault *status = binary ? nullptr : first(FaultKind::Status))
+            bytes = status->text + "\r\n";
+        if (const Fault *fields = binary ? nullptr : first(FaultKind::Fields))
+            bytes = changeFieldCount(bytes, fields->value);
+        if (const Fault *length = first(FaultKind::Length))
+            bytes = changeLength(bytes, length->value);
         if (first(FaultKind::Garble))
             bytes = garble(std::move(bytes), binary);
         std::chrono::milliseconds delay{0};
@@ -311,36 +339,6 @@ std::optional<int> FaultSet::iblocStatus(std::vector<std::string> &applied)
     }
     dropSpent();
     return status;
-}
-
-std::string garble(std::string bytes, bool binary)
-{
-    std::size_t body = bytes.size();
-    if (!binary && body > 0 && bytes[body - 1] == '\n') {
-        --body;
-        if (body > 0 && bytes[body - 1] == '\r') {
-            bytes.erase(body - 1, 1);
-            --body;
-        }
-    }
-    if (body > 0) {
-        char &c = bytes[body / 2];
-        c = binary ? static_cast<char>(c ^ 0x5A) : (c == '#' ? '*' : '#');
-    }
-    return bytes;
-}
-
-std::vector<std::string> splitBytes(const std::string &bytes, int pieces)
-{
-    std::vector<std::string> out;
-    const std::size_t n = std::max<std::size_t>(1, std::min<std::size_t>(static_cast<std::size_t>(pieces), bytes.size()));
-    std::size_t at = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::size_t size = bytes.size() / n + (i < bytes.size() % n ? 1 : 0);
-        out.push_back(bytes.substr(at, size));
-        at += size;
-    }
-    return out;
 }
 
 } // namespace zem::sim

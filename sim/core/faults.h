@@ -3,6 +3,8 @@
 // that goes away, a meter that stops answering, GPIB calls that fail. The grammar is in
 // sim/README.md; this is only the model, the links carry out what it decides.
 
+#include "reply_edits.h"
+
 #include <chrono>
 #include <optional>
 #include <string>
@@ -11,7 +13,9 @@
 
 namespace zem::sim {
 
-enum class FaultKind { Split, Delay, Drop, Garble, Close, Silence, CloseOn, SilenceOn, Ibloc, GpibFail };
+enum class FaultKind {
+    Split, Delay, Drop, Garble, Close, Silence, CloseOn, SilenceOn, Ibloc, GpibFail, Fields, Length, Status
+};
 enum class GpibCall { Ibdev, Ibclr, Ibwrt, Ibrd, Ibloc };
 
 std::optional<GpibCall> gpibCallFromName(std::string_view name);
@@ -22,7 +26,8 @@ struct Fault {
     std::string header; // canonical command header; empty matches every command
     std::string link;   // tcp, serial or gpib; empty matches every link
     int remaining = -1; // how many more times it acts; -1 until cleared
-    int value = 0;      // pieces, milliseconds, ibloc status or GPIB error code
+    int value = 0;      // pieces, milliseconds, ibloc status, GPIB error code, fields or characters
+    std::string text;   // the error status a "status" fault answers
     int gapMs = 30;     // between split pieces
     GpibCall call{};
 };
@@ -74,12 +79,5 @@ private:
 
     std::vector<Fault> faults_;
 };
-
-// The corruption a "garble" fault makes: one character in the middle replaced and the CR before
-// the final LF removed, so both a content check and a terminator check can catch it.
-std::string garble(std::string bytes, bool binary);
-
-// Cuts bytes into `pieces` parts of nearly equal size (never more parts than bytes).
-std::vector<std::string> splitBytes(const std::string &bytes, int pieces);
 
 } // namespace zem::sim

@@ -2,6 +2,9 @@
 
 #include "scpi.h"
 
+#include <algorithm>
+#include <charconv>
+
 namespace zem::sim {
 
 namespace {
@@ -20,38 +23,79 @@ std::vector<std::string_view> patternNodes(std::string_view pattern)
     }
 }
 
-bool matches(const CommandEntry &entry, const ParsedCommand &cmd)
+bool isNumbered(std::string_view keyword) { return !keyword.empty() && keyword.back() == '#'; }
+
+// "ITEM#" against "ITEM12": the keyword in either form, then up to three digits (none means 1).
+bool nodeMatches(std::string_view keyword, std::string_view node, int &suffix)
 {
-    if (entry.query != cmd.query)
-        return false;
-    const auto nodes = patternNodes(entry.pattern);
-    if (nodes.size() != cmd.nodes.size())
-        return false;
-    for (std::size_t i = 0; i < nodes.size(); ++i)
-        if (!keywordMatches(nodes[i], cmd.nodes[i]))
-            return false;
-    return true;
+    if (!isNumbered(keyword))
+        return keywordMatches(keyword, node);
+    keyword.remove_suffix(1);
+    for (const std::string &form : {longForm(keyword), shortForm(keyword)}) {
+        if (node.substr(0, form.size()) != form)
+            continue;
+        const std::string_view digits = node.substr(form.size());
+        if (digits.empty()) {
+            suffix = 1;
+            return true;
+        }
+        int value = 0;
+        const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+        if (digits.size() <= 3 && ec == std::errc{} && end == digits.data() + digits.size()) {
+            suffix = value;
+            return true;
+        }
+    }
+    return false;
 }
 
-const CommandEntry *lookup(const ParsedCommand &cmd)
+struct Match {
+    const CommandEntry *entry = nullptr;
+    int suffix = 0;
+};
+
+Match lookup(const ParsedCommand &cmd)
 {
-    for (const CommandEntry &entry : commandTable())
-        if (matches(entry, cmd))
-            return &entry;
-    return nullptr;
+    for (const CommandEntry &entry : commandTable()) {
+        if (entry.query != cmd.query)
+            continue;
+        const auto nodes = patternNodes(entry.pattern);
+        if (nodes.size() != cmd.nodes.size())
+            continue;
+        int suffix = 0;
+        bool all = true;
+        for (std::size_t i = 0; i < nodes.size() && all; ++i)
+            all = nodeMatches(nodes[i], cmd.nodes[i], suffix);
+        if (all)
+            return {&entry, suffix};
+    }
+    return {};
 }
 
-std::string headerText(const CommandEntry &entry, bool verbose)
+std::string headerText(const Match &match, bool verbose)
 {
     std::string out;
-    for (std::string_view node : patternNodes(entry.pattern))
+    for (std::string_view node : patternNodes(match.entry->pattern)) {
+        const bool numbered = isNumbered(node);
+        if (numbered)
+            node.remove_suffix(1);
         out += ":" + (verbose ? longForm(node) : shortForm(node));
+        if (numbered)
+            out += std::to_string(match.suffix);
+    }
     return out;
 }
 
 } // namespace
 
-std::optional<Reply> Instrument::execute(std::string_view line)
+Measurement InstrumentState::takeMeasurement()
+{
+    if (!meter.hold)
+        ++frame;
+    return measure(source, meter, frame);
+}
+
+std::optional<Reply> Instrument::execute(std::string_view line, std::string_view link)
 {
     if (trim(line).empty())
         return std::nullopt;
@@ -60,23 +104,24 @@ std::optional<Reply> Instrument::execute(std::string_view line)
         state_.errors.push(scpi_errors::syntax);
         return std::nullopt;
     }
-    const CommandEntry *entry = lookup(*cmd);
-    if (entry == nullptr) {
+    const Match match = lookup(*cmd);
+    if (match.entry == nullptr) {
         state_.errors.push(scpi_errors::undefinedHeader);
         return std::nullopt;
     }
+    const CommandEntry &entry = *match.entry;
     const int given = cmd->hasArguments ? static_cast<int>(cmd->args.size()) : 0;
-    if (given < entry->minArgs) {
+    if (given < entry.minArgs) {
         state_.errors.push(scpi_errors::missingParameter);
         return std::nullopt;
     }
-    if (given > entry->maxArgs) {
+    if (given > entry.maxArgs) {
         state_.errors.push(scpi_errors::parameterNotAllowed);
         return std::nullopt;
     }
 
-    CommandContext ctx(state_, cmd->args);
-    entry->handler(ctx);
+    CommandContext ctx(state_, cmd->args, match.suffix, link);
+    entry.handler(ctx);
     if (ctx.failure()) {
         state_.errors.push(*ctx.failure());
         return std::nullopt;
@@ -87,42 +132,33 @@ std::optional<Reply> Instrument::execute(std::string_view line)
         return std::nullopt;
     std::string text;
     if (state_.header && !cmd->common)
-        text = headerText(*entry, state_.verbose) + " ";
+        text = headerText(match, state_.verbose) + " ";
     text += *ctx.textReply();
     text += "\r\n";
     return Reply{std::move(text), false};
 }
 
+void Instrument::advanceClock(double seconds)
+{
+    const double step = seconds - state_.clock;
+    state_.clock = std::max(state_.clock, seconds);
+    if (step <= 0 || state_.integrator.state() != Integrator::State::Running)
+        return;
+    const Measurement m = measure(state_.source, state_.meter, state_.frame);
+    const int limit = state_.meter.integMode == IntegMode::Standard ? state_.meter.integTimerSeconds : 0;
+    state_.integrator.advance(step, m.value[func::power].value_or(0.0), m.value[func::current].value_or(0.0), limit);
+}
+
 std::string Instrument::canonicalHeader(std::string_view line)
 {
     const auto cmd = parseCommand(line);
-    const CommandEntry *entry = cmd ? lookup(*cmd) : nullptr;
-    if (entry == nullptr)
+    const Match match = cmd ? lookup(*cmd) : Match{};
+    if (match.entry == nullptr)
         return rawHeader(line);
-    std::string out = cmd->common ? toUpper(entry->pattern) : headerText(*entry, true);
-    if (entry->query)
+    std::string out = cmd->common ? toUpper(match.entry->pattern) : headerText(match, true);
+    if (match.entry->query)
         out += '?';
     return out;
-}
-
-std::optional<std::string> Instrument::applySetting(std::string_view key, std::string_view value)
-{
-    if (key == "idn") {
-        state_.identity = value;
-        return std::nullopt;
-    }
-    if (key == "fw-date") {
-        state_.firmwareDate = value;
-        return std::nullopt;
-    }
-    if (key == "header" || key == "verbose") {
-        const auto flag = parseBoolean(value);
-        if (!flag)
-            return std::string(key) + " takes 0 or 1";
-        (key == "header" ? state_.header : state_.verbose) = *flag;
-        return std::nullopt;
-    }
-    return "unknown setting '" + std::string(key) + "' (idn, fw-date, header, verbose)";
 }
 
 } // namespace zem::sim

@@ -3,7 +3,11 @@
 // table, and the replies. No I/O here; links hand in received lines and send out what comes back.
 
 #include "error_queue.h"
+#include "integrator.h"
+#include "meter_settings.h"
+#include "source_model.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +25,16 @@ struct InstrumentState {
     bool verbose = false; // that header in long form
     bool remote = false;
     ErrorQueue errors;
+    MeterSettings meter;
+    SourceModel source;
+    Calibration calibration;
+    Integrator integrator;
+    std::uint64_t frame = 0; // measurements made so far; each has its own noise
+    double clock = 0;        // simulated seconds, as last told by advanceClock
+
+    // The measurement a query that reports readings sees: a new one each time, except that with
+    // hold on the noise stands still.
+    Measurement takeMeasurement();
 };
 
 // What goes back on the link. Text replies already carry their CR LF; binary replies (waveform
@@ -32,10 +46,16 @@ struct Reply {
 
 class CommandContext {
 public:
-    CommandContext(InstrumentState &state, const std::vector<std::string> &args) : state(state), args(args) {}
+    CommandContext(InstrumentState &state, const std::vector<std::string> &args, int suffix = 0,
+                   std::string_view link = {})
+        : state(state), args(args), suffix(suffix), link(link)
+    {
+    }
 
     InstrumentState &state;
     const std::vector<std::string> &args;
+    int suffix;            // number after a keyword written with '#' in the table ("ITEM3"); 1 if omitted
+    std::string_view link; // tcp, serial, gpib; empty when no link is involved
 
     void text(std::string value) { text_ = std::move(value); }
     void binary(std::string bytes) { binary_ = std::move(bytes); }
@@ -54,7 +74,8 @@ private:
 using CommandHandler = void (*)(CommandContext &);
 
 // One entry per command form. The pattern is written the way the manual writes keywords:
-// capitals are the short form ("SYSTem" answers to SYST and SYSTEM).
+// capitals are the short form ("SYSTem" answers to SYST and SYSTEM); a trailing '#' takes a
+// number ("ITEM#" answers to ITEM3).
 struct CommandEntry {
     std::string_view pattern; // ":SYSTem:FIRMware:DATE" or "*IDN"
     bool query;
@@ -73,15 +94,21 @@ public:
     InstrumentState &state() { return state_; }
     const InstrumentState &state() const { return state_; }
 
-    // One received line without its terminator. Empty lines are not commands and change nothing.
-    std::optional<Reply> execute(std::string_view line);
+    // One received line without its terminator, from the named link (waveform blocks are text on
+    // GPIB). Empty lines are not commands and change nothing.
+    std::optional<Reply> execute(std::string_view line, std::string_view link = {});
+
+    // Simulated time moves on to `seconds`: a running integrator accumulates the power and current
+    // of the present measurement over the step.
+    void advanceClock(double seconds);
 
     // A spelling-independent name for the command on a line (":SYSTEM:FIRMWARE:DATE?" for
     // "syst:firm:date?"), used to match faults against commands. Lines naming no known command
     // give their upper-cased header with a leading ':'.
     static std::string canonicalHeader(std::string_view line);
 
-    // Run-time settings from the command line or the control socket; the error text on refusal.
+    // Run-time settings from the command line or the control socket (keys in sim/README.md); the
+    // error text on refusal.
     std::optional<std::string> applySetting(std::string_view key, std::string_view value);
 
 private:

@@ -6,4 +6,4 @@ add_executable(zem_measure_tests
   ${CMAKE_CURRENT_LIST_DIR}/measure_identity_test.cpp
 )
 target_link_libraries(zem_measure_tests PRIVATE zem_core GTest::gtest_main)
-gtest_discover_tests(zem_measure_tests PROPERTIES LABELS unit DISCOVERY_TIMEOUT 30)
+gtest_discover_tests(zem_measure_tests DISCOVERY_TIMEOUT 30 PROPERTIES LABELS unit)
