@@ -6,7 +6,7 @@
 #include "fixtures/test_platform.h"
 #include "support/sim_process.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -73,13 +73,3 @@ void RoundTrip(benchmark::State &state)
 BENCHMARK(RoundTrip)->ArgName("link")->Arg(1)->Arg(3)->Arg(4)->Iterations(25)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

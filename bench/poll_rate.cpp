@@ -6,7 +6,8 @@
 //   zem_poll_rate [seconds per link, default 60] [links, default 1 3 4]
 
 #include "app/zemform.h"
-#include "fixtures/test_platform.h"
+#include "e2e/rig.h"
+
 #include "support/sim_process.h"
 
 #include <QAbstractButton>
@@ -33,25 +34,11 @@ double BoundPerSecond(int linkType)
 
 bool Measure(int linkType, int seconds)
 {
-    TestPlatform platform;
-    SimOptions options;
-    options.serial = linkType <= 2;
-    options.gpib = linkType == 4;
-    options.dataRoot = platform.dataRoot().toStdString();
-    SimProcess sim(options);
-    if (!sim.start())
+    Rig rig;
+    if (!rig.start() || !rig.connect(static_cast<Link>(linkType)))
         return false;
-    platform.lanPortNumber = static_cast<quint16>(sim.tcpPort());
-    sim.exportGpibEnvironment();
-    TZEMForm form(platform);
-    form.show();
-    form.ui.SerialPortAction->trigger();
-    form.connection.IOTypeGroup->button(linkType - 1)->click();
-    form.connection.BaudRate->setCurrentIndex(4);
-    form.connection.LANIPAddressEdit->setText(QStringLiteral("127.0.0.1"));
-    form.connection.SetConnectionOkBtn->click();
-    if (!form.link.Connected)
-        return false;
+    TZEMForm &form = *rig.form;
+    TestPlatform &platform = rig.platform;
     platform.answers = {false};
     form.measure.MeasItemStartBtn->click();
     // Count from the first reply on, so that the list set-up is not part of the figure.

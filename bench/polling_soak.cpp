@@ -6,7 +6,8 @@
 //   zem_polling_soak [replies] [link: 1 RS232, 3 LAN, 4 GPIB]
 
 #include "app/zemform.h"
-#include "fixtures/test_platform.h"
+#include "e2e/rig.h"
+
 #include "support/sim_process.h"
 
 #include <QAbstractButton>
@@ -23,13 +24,6 @@
 #include <thread>
 
 namespace {
-
-// Sleeps shortened by a factor once polling runs; the handshake keeps the real waits.
-class QuickPlatform : public TestPlatform {
-public:
-    void sleep(int ms) override { Platform::sleep(quick ? (ms + 19) / 20 : ms); }
-    bool quick = false;
-};
 
 double CpuSeconds()
 {
@@ -62,32 +56,17 @@ int main(int argc, char **argv)
     const long replies = argc > 1 ? std::atol(argv[1]) : 10000;
     const int linkType = argc > 2 ? std::atoi(argv[2]) : 3;
 
-    QuickPlatform platform;
     SimOptions options;
-    options.serial = linkType <= 2;
-    options.gpib = linkType == 4;
-    options.dataRoot = platform.dataRoot().toStdString();
     options.pace = false;
-    SimProcess sim(options);
-    if (!sim.start()) {
-        std::fprintf(stderr, "zem-sim did not start: %s\n", sim.lastError().c_str());
+    Rig rig(options);
+    if (!rig.start() || !rig.connect(static_cast<Link>(linkType))) {
+        std::fprintf(stderr, "zem-sim did not start or the link did not connect\n");
         return 1;
     }
-    platform.lanPortNumber = static_cast<quint16>(sim.tcpPort());
-    sim.exportGpibEnvironment();
-    TZEMForm form(platform);
-    form.show();
-    form.ui.SerialPortAction->trigger();
-    form.connection.IOTypeGroup->button(linkType - 1)->click();
-    form.connection.BaudRate->setCurrentIndex(4);
-    form.connection.LANIPAddressEdit->setText(QStringLiteral("127.0.0.1"));
-    form.connection.SetConnectionOkBtn->click();
-    if (!form.link.Connected) {
-        std::fprintf(stderr, "could not connect\n");
-        return 1;
-    }
+    TZEMForm &form = *rig.form;
+    TestPlatform &platform = rig.platform;
 
-    platform.quick = true;
+    platform.sleepScale = 0.05; // the protocol's waits, shortened once polling runs
     form.MeasTimer->setInterval(10);
     platform.answers = {false};
     form.measure.MeasItemStartBtn->click();

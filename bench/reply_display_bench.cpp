@@ -6,7 +6,7 @@
 #include "fixtures/test_platform.h"
 #include "measure/functions.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -73,13 +73,3 @@ void NumericReplyWithFiftyItems(benchmark::State &state)
 BENCHMARK(NumericReplyWithFiftyItems)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -66,6 +66,9 @@ TZEMForm::TZEMForm(Platform &platform, QWidget *parent)
 
 TZEMForm::~TZEMForm()
 {
+    // The application outlives the window and reports focus changes while the window's widgets are
+    // torn down; the grid is gone by then.
+    disconnect(focusWatch_);
     if (ZEMForm == this)
         ZEMForm = nullptr;
 }
@@ -186,7 +189,7 @@ void TZEMForm::WireHandlers()
     connect(measure.ListMeasItemScreenSync, &QCheckBox::clicked, this,
             [this](bool checked) { ListMeasItemScreenSyncClick(checked); });
     connect(measure.MeasResultPage, &QTabWidget::currentChanged, this, [this](int index) { MeasResultPageChange(index); });
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+    focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
         // Leaving the grid, not moving into its own cell editor, and not the window losing focus.
         QWidget *grid = measure.ListMeasGrid;
         auto inside = [grid](QWidget *w) { return w != nullptr && (w == grid || grid->isAncestorOf(w)); };

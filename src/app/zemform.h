@@ -240,6 +240,10 @@ public:
     void ResetList();
     std::optional<int> AskItemCount(const QString &caption);
     bool SendScreenItems(int first, int last, int step);
+    // Sends a screen item and remembers it as sent; false when the link failed.
+    bool MirrorScreenItem(int row, int code);
+    // Clears the readings and sets the meter's list up for a new run; false when the link failed.
+    bool PrepareListRun();
     void AddListItems(bool fromButton);
     int CurrentListRow() const;
     void BuildEnlargeBoxes();
@@ -285,6 +289,7 @@ private:
     void ShowWarning(const QString &text);
 
     std::unique_ptr<PollThread> pollThread;
+    QMetaObject::Connection focusWatch_;
     Platform &platform_;
     std::thread::id mainThread_;
 };

@@ -28,16 +28,8 @@ void TZEMForm::IntegBtnTimerTimer()
     if (!cycle.CommandPending)
         return;
     // A measurement start handed over while the integrator polls: set the list up now.
-    ClearReadings();
-    InitEnlargeBox(0);
-    SendListSetup();
-    if (link.RetryCount > 2) {
-        ReportOffLine();
+    if (!PrepareListRun())
         return;
-    }
-    cycle.TrackingRestartPending = true;
-    cycle.QueryDue = true;
-    cycle.NoReplyTicks = 0;
     cycle.CommandPending = false;
     cycle.CommandTimerArmed = false;
 }

@@ -1,32 +1,12 @@
 #include "identity.h"
 
+#include "app/text.h"
+#include "measure/decode.h"
+
 #include <charconv>
 
 namespace zem {
 
-namespace {
-
-bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
-
-std::string_view TrimBlanks(std::string_view text)
-{
-    while (!text.empty() && IsBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
-bool AllDigits(std::string_view text)
-{
-    for (const char c : text) {
-        if (c < '0' || c > '9')
-            return false;
-    }
-    return true;
-}
-
-} // namespace
 
 IdentityReply ParseIdentity(std::string_view reply)
 {
@@ -62,7 +42,7 @@ IdentityReply ParseIdentity(std::string_view reply)
 
 int32_t FirmwareDateNumber(std::string_view dateText)
 {
-    if (dateText.size() != 8 || !AllDigits(dateText))
+    if (dateText.size() != 8 || !CheckNumberText(1, dateText))
         return 0;
     int32_t date = 0;
     std::from_chars(dateText.data(), dateText.data() + dateText.size(), date);

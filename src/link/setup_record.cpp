@@ -1,5 +1,8 @@
 #include "setup_record.h"
 
+#include "app/text.h"
+#include "measure/decode.h"
+
 #include <algorithm>
 #include <charconv>
 #include <vector>
@@ -7,35 +10,6 @@
 namespace zem {
 
 namespace {
-bool AllDigits(const std::string &s)
-{
-    if (s.empty())
-        return false;
-    for (char c : s)
-        if (c < '0' || c > '9')
-            return false;
-    return true;
-}
-
-bool PlainNumber(const std::string &s)
-{
-    if (s.empty())
-        return false;
-    for (char c : s)
-        if ((c < '0' || c > '9') && c != '.')
-            return false;
-    return true;
-}
-
-std::optional<double> ToDouble(const std::string &s)
-{
-    double value = 0.0;
-    const auto result = std::from_chars(s.data(), s.data() + s.size(), value);
-    if (result.ec != std::errc() || result.ptr != s.data() + s.size())
-        return std::nullopt;
-    return value;
-}
-
 std::optional<int> ToInt(const std::string &s)
 {
     int value = 0;
@@ -45,22 +19,6 @@ std::optional<int> ToInt(const std::string &s)
     return value;
 }
 
-std::vector<std::string> SplitFields(const std::string &text)
-{
-    std::vector<std::string> fields;
-    std::string current;
-    for (char c : text) {
-        if (c == ',') {
-            fields.push_back(current);
-            current.clear();
-        } else {
-            current += c;
-        }
-    }
-    if (!current.empty() || text.empty() || text.back() != ',')
-        fields.push_back(current);
-    return fields;
-}
 } // namespace
 
 double SetupRecord::ratio(int first) const
@@ -77,7 +35,7 @@ std::optional<SetupRecord> ParseSetupRecord(const std::string &text)
     SetupRecord record;
     for (int n = 0; n < kSetupFieldCount; ++n) {
         const std::string digits = text.substr(static_cast<std::size_t>(3 * n), 3);
-        record.field[static_cast<std::size_t>(n)] = AllDigits(digits) ? ToInt(digits).value_or(0) : 0;
+        record.field[static_cast<std::size_t>(n)] = CheckNumberText(1, digits) ? ToInt(digits).value_or(0) : 0;
     }
     return record;
 }
@@ -128,11 +86,11 @@ int CountCalibrationFields(const std::string &text)
 
 void StoreCalibrationRecord(const std::string &text, CalibrationRecord &cal)
 {
-    const std::vector<std::string> fields = SplitFields(text);
+    const std::vector<std::string> fields = SplitAtCommas(text);
     const std::size_t count = std::min<std::size_t>(fields.size(), 53);
     for (std::size_t i = 0; i < count; ++i) {
         const std::string &f = fields[i];
-        if (!PlainNumber(f))
+        if (!CheckNumberText(2, f))
             break;
         const std::size_t group = i / 3;
         const std::size_t part = i % 3;
@@ -144,7 +102,7 @@ void StoreCalibrationRecord(const std::string &text, CalibrationRecord &cal)
                 continue;
             (volt ? cal.VoltZero[range] : cal.CurrZero[range]) = *zero;
         } else {
-            const auto gain = ToDouble(f);
+            const auto gain = NumberValue(f);
             if (!gain)
                 continue;
             if (part == 0)

@@ -39,18 +39,8 @@ void TZEMForm::MeasItemStartBtnClick()
         cycle.CommandPending = true;
         cycle.CommandTimerArmed = false;
     }
-    if (!cycle.CommandPending) {
-        ClearReadings();
-        InitEnlargeBox(0);
-        SendListSetup();
-        if (link.RetryCount > 2) {
-            ReportOffLine();
-            return;
-        }
-        cycle.TrackingRestartPending = true;
-        cycle.QueryDue = true;
-        cycle.NoReplyTicks = 0;
-    }
+    if (!cycle.CommandPending && !PrepareListRun())
+        return;
     cycle.Measuring = true;
     cycle.PollPhase = 0;
 
@@ -68,6 +58,21 @@ void TZEMForm::MeasItemStartBtnClick()
     UpdateBusyControls();
     if (measure.LogCheck->isChecked())
         StartListLog();
+}
+
+bool TZEMForm::PrepareListRun()
+{
+    ClearReadings();
+    InitEnlargeBox(0);
+    SendListSetup();
+    if (link.RetryCount > 2) {
+        ReportOffLine();
+        return false;
+    }
+    cycle.TrackingRestartPending = true;
+    cycle.QueryDue = true;
+    cycle.NoReplyTicks = 0;
+    return true;
 }
 
 void TZEMForm::MeasItemStopBtnClick()

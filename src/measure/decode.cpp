@@ -1,5 +1,7 @@
 #include "decode.h"
 
+#include "app/text.h"
+
 #include <charconv>
 #include <cstring>
 
@@ -8,17 +10,6 @@ namespace zem {
 namespace {
 
 constexpr std::string_view ErrorText = "Error";
-
-bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
-
-std::string_view TrimBlanks(std::string_view text)
-{
-    while (!text.empty() && IsBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
 
 // SI prefix of an exponent code; engineering notation only uses multiples of three.
 std::string_view PrefixOfExponent(int32_t code)

@@ -87,16 +87,8 @@ void TZEMForm::EnlargeFunOkBtnClick()
         SetListName(item, code);
         InitEnlargeBox(item);
         if (measure.ListMeasItemScreenSync->isChecked() && code < 19
-            && code != list.ScreenItemFunc[static_cast<std::size_t>(item)]) {
-            list.ScreenItemFunc[static_cast<std::size_t>(item)] = code;
-            WarnTimerSuspended = true;
-            SendScreenItem(item, code);
-            WarnTimerSuspended = false;
-            if (link.RetryCount >= 3) {
-                ReportOffLine();
-                return;
-            }
-        }
+            && code != list.ScreenItemFunc[static_cast<std::size_t>(item)] && !MirrorScreenItem(item, code))
+            return;
     }
     CloseEnlargeChooser();
 }

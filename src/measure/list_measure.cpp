@@ -137,23 +137,28 @@ std::optional<int> TZEMForm::AskItemCount(const QString &caption)
     }
 }
 
-// Sends the screen items of rows from..to (in that order) whose codes the screen can show; false
-// when the link failed.
+bool TZEMForm::MirrorScreenItem(int row, int code)
+{
+    list.ScreenItemFunc[static_cast<std::size_t>(row)] = code;
+    WarnTimerSuspended = true;
+    SendScreenItem(row, code);
+    WarnTimerSuspended = false;
+    if (link.RetryCount >= 3) {
+        ReportOffLine();
+        return false;
+    }
+    return true;
+}
+
+// Sends the screen items of rows first to last (step 1 or -1) whose functions the screen can show;
+// false when the link failed.
 bool TZEMForm::SendScreenItems(int first, int last, int step)
 {
-    WarnTimerSuspended = true;
     for (int row = first; step > 0 ? row <= last : row >= last; row += step) {
         const int code = list.ListItemFunc[static_cast<std::size_t>(row)];
-        if (code >= 19)
-            continue;
-        SendScreenItem(row, code);
-        if (link.RetryCount >= 3) {
-            WarnTimerSuspended = false;
-            ReportOffLine();
+        if (code < 19 && !MirrorScreenItem(row, code))
             return false;
-        }
     }
-    WarnTimerSuspended = false;
     return true;
 }
 
@@ -279,16 +284,8 @@ void TZEMForm::ListMeasGridExit()
         return;
     const int code = list.ListItemFunc[static_cast<std::size_t>(row)];
     if (measure.ListMeasItemScreenSync->isChecked() && row <= 8 && code < 19
-        && code != list.ScreenItemFunc[static_cast<std::size_t>(row)]) {
-        list.ScreenItemFunc[static_cast<std::size_t>(row)] = code;
-        WarnTimerSuspended = true;
-        SendScreenItem(row, code);
-        WarnTimerSuspended = false;
-        if (link.RetryCount >= 3) {
-            ReportOffLine();
-            return;
-        }
-    }
+        && code != list.ScreenItemFunc[static_cast<std::size_t>(row)] && !MirrorScreenItem(row, code))
+        return;
     if (row <= 4)
         InitEnlargeBox(row);
 }
@@ -322,21 +319,12 @@ void TZEMForm::ListMeasItemScreenSyncClick(bool checked)
 {
     if (!checked)
         return;
-    WarnTimerSuspended = true;
     const int last = std::min(list.ListItemCount, 8);
     for (int row = 1; row <= last; ++row) {
         const int code = list.ListItemFunc[static_cast<std::size_t>(row)];
-        if (code >= 19 || code == list.ScreenItemFunc[static_cast<std::size_t>(row)])
-            continue;
-        list.ScreenItemFunc[static_cast<std::size_t>(row)] = code;
-        SendScreenItem(row, code);
-        if (link.RetryCount >= 3) {
-            WarnTimerSuspended = false;
-            ReportOffLine();
+        if (code < 19 && code != list.ScreenItemFunc[static_cast<std::size_t>(row)] && !MirrorScreenItem(row, code))
             return;
-        }
     }
-    WarnTimerSuspended = false;
     InitEnlargeBox(0);
 }
 

@@ -1,6 +1,7 @@
 // Configuring the meter's numeric output list so that one reply carries every function the list
 // and the other displays need, and mirroring list items on the meter's own screen.
 
+#include "app/text.h"
 #include "app/zemform.h"
 #include "measure/functions.h"
 #include "measure/slot_table.h"
@@ -20,21 +21,6 @@ std::string HeaderOf(int code)
     return f ? std::string(f->Header) : std::string();
 }
 
-std::vector<std::string> SplitCommas(const std::string &text)
-{
-    std::vector<std::string> fields;
-    std::string current;
-    for (char c : text) {
-        if (c == ',') {
-            fields.push_back(current);
-            current.clear();
-        } else {
-            current += c;
-        }
-    }
-    fields.push_back(current);
-    return fields;
-}
 } // namespace
 
 void TZEMForm::SendScreenItem(int item, int code)
@@ -97,12 +83,12 @@ void TZEMForm::SendSlotItem(int slot)
 void TZEMForm::CheckSlotHeaders()
 {
     SendCommand(":NUMERIC:HEADER?");
-    std::vector<std::string> fields = SplitCommas(ReadResponse());
+    std::vector<std::string> fields = zem::SplitAtCommas(ReadResponse());
     while (static_cast<int>(fields.size()) != list.SlotCount) {
         if (link.RetryCount >= 3)
             return;
         SendCommand(":NUMERIC:HEADER?");
-        fields = SplitCommas(ReadResponse());
+        fields = zem::SplitAtCommas(ReadResponse());
         ++link.RetryCount;
     }
     std::vector<int> mismatched;

@@ -4,6 +4,7 @@
 #include "app/zemform.h"
 #include "fixtures/test_platform.h"
 #include "link/serial_port.h"
+#include "rig.h"
 #include "support/sim_process.h"
 
 #include <QTabWidget>
@@ -20,22 +21,6 @@ using namespace std::chrono_literals;
 
 constexpr const char *kIdentity = "VALMORA,ZEM-4410,A1234567,V1.06";
 constexpr const char *kOffLine = "Warning|''ZEM-4410'' Connection Off-Line !";
-
-enum class Link { RS232 = 1, USB = 2, LAN = 3, GPIB = 4 };
-
-std::string Name(Link link)
-{
-    switch (link) {
-    case Link::RS232:
-        return "RS232";
-    case Link::USB:
-        return "USB";
-    case Link::LAN:
-        return "LAN";
-    default:
-        return "GPIB";
-    }
-}
 
 // zem-sim on every link and a window whose platform points at it.
 class LinkFixture {
@@ -88,18 +73,6 @@ public:
         return false;
     }
 
-    std::string wire(Link link) const
-    {
-        switch (link) {
-        case Link::LAN:
-            return "tcp";
-        case Link::GPIB:
-            return "gpib";
-        default:
-            return "serial";
-        }
-    }
-
     TestPlatform platform;
     std::unique_ptr<SimProcess> sim;
     std::unique_ptr<TZEMForm> form;
@@ -122,7 +95,7 @@ TEST_P(EveryLink, ConsoleExchangesTheIdentificationQuery)
     EXPECT_EQ(form.test.ReceiveMemo->toPlainText(), QString::fromLatin1(kIdentity));
     EXPECT_EQ(form.link.LastReply, kIdentity);
     EXPECT_EQ(form.link.LastCommand, "*IDN?");
-    const auto received = f.sim->received(f.wire(GetParam()));
+    const auto received = f.sim->received(WireName(GetParam()));
     ASSERT_FALSE(received.empty());
     EXPECT_EQ(received.back(), "*IDN?");
 
@@ -187,7 +160,7 @@ TEST_P(EveryLink, EmptyCommandSendsAndWaitsNothing)
             },
             3000ms));
     }
-    auto lines = f.sim->received(f.wire(GetParam()), true);
+    auto lines = f.sim->received(WireName(GetParam()), true);
     std::vector<std::string> tail(lines.end() - (GetParam() == Link::LAN ? 4 : 2), lines.end());
     if (GetParam() == Link::LAN)
         EXPECT_EQ(tail, (std::vector<std::string>{"*CLS", "", ":STATUS:ERROR?", ""}));
@@ -209,6 +182,6 @@ TEST_P(EveryLink, LowerCaseHeaderQueryGetsTheHeaderWait)
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, EveryLink, ::testing::Values(Link::RS232, Link::USB, Link::LAN, Link::GPIB),
-                         [](const auto &info) { return Name(info.param); });
+                         [](const auto &info) { return LinkName(info.param); });
 
 } // namespace
