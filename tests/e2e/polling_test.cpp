@@ -160,14 +160,14 @@ TEST_P(Polling, ARepliesInPiecesIsShownOnceAndAWrongFieldCountIsAskedAgain)
     ASSERT_TRUE(waitForReplies(rig, 3));
     ASSERT_TRUE(rig.sim->control("fields=-1@:NUMERIC:VALUE?#1"));
     const long shownBefore = rig.form->cycle.NumericReplies;
-    const long askedBefore = CountOf(PollQueriesAfter(rig, GetParam(), startIndex), ":NUMERIC:VALUE?");
     ASSERT_TRUE(waitForReplies(rig, shownBefore + 3));
     rig.form->measure.MeasItemStopBtn->click();
-    const long shown = rig.form->cycle.NumericReplies - shownBefore;
-    const long asked = CountOf(PollQueriesAfter(rig, GetParam(), startIndex), ":NUMERIC:VALUE?") - askedBefore;
-    // Every query got one reply; one of them lacked a field and was asked again instead of shown.
+    // Counted over the whole run: every query got one reply, shown once however many pieces it came
+    // in, except the one that lacked a field (asked again instead) and the one in flight at Stop.
+    const long shown = rig.form->cycle.NumericReplies;
+    const long asked = CountOf(PollQueriesAfter(rig, GetParam(), startIndex), ":NUMERIC:VALUE?");
     EXPECT_GE(asked - shown, 1);
-    EXPECT_LE(asked - shown, 2); // the query in flight when polling stopped
+    EXPECT_LE(asked - shown, 2);
     EXPECT_TRUE(rig.platform.messages().size() <= 1);
 }
 
