@@ -20,3 +20,8 @@ target_include_directories(zem_polling_soak PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 add_executable(zem_poll_rate ${CMAKE_CURRENT_LIST_DIR}/poll_rate.cpp ${PROJECT_SOURCE_DIR}/tests/e2e/rig.cpp)
 target_link_libraries(zem_poll_rate PRIVATE zem_test_fixtures zem_test_support)
 target_include_directories(zem_poll_rate PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+
+# The handshake's wall time against the protocol's own waits.
+add_executable(zem_handshake_time ${CMAKE_CURRENT_LIST_DIR}/handshake_time.cpp ${PROJECT_SOURCE_DIR}/tests/e2e/rig.cpp)
+target_link_libraries(zem_handshake_time PRIVATE zem_test_fixtures zem_test_support)
+target_include_directories(zem_handshake_time PRIVATE ${PROJECT_SOURCE_DIR}/tests)
