@@ -1,6 +1,7 @@
 #include "poll_thread.h"
 
 #include <QMetaObject>
+#include <QThread>
 
 struct PollThread::Task {
     std::function<void()> fn;
@@ -23,16 +24,17 @@ void PollThread::start(std::function<void()> iteration)
     join(); // a worker told to stop from inside a hand-over has ended by now or ends shortly
     stop_ = false;
     running_ = true;
-    thread_ = std::thread([this, iteration = std::move(iteration)] {
+    thread_.reset(QThread::create([this, iteration = std::move(iteration)] {
         while (!stop_.load())
             iteration();
         running_ = false;
-    });
+    }));
+    thread_->start();
 }
 
 void PollThread::stop()
 {
-    if (!thread_.joinable())
+    if (!thread_)
         return;
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -47,8 +49,10 @@ void PollThread::stop()
 
 void PollThread::join()
 {
-    if (thread_.joinable())
-        thread_.join();
+    if (thread_) {
+        thread_->wait();
+        thread_.reset();
+    }
 }
 
 bool PollThread::handOver(std::function<void()> fn)

@@ -10,12 +10,13 @@
 
 #include <QObject>
 
+class QThread;
+
 #include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 class PollThread {
 public:
@@ -44,7 +45,9 @@ private:
     void join();
 
     QObject *context_;
-    std::thread thread_;
+    // A Qt thread rather than a bare one: hand-overs post events from it, and Qt keeps its per-thread
+    // data for its own threads tidy.
+    std::unique_ptr<QThread> thread_;
     std::atomic<bool> stop_{false};
     std::atomic<bool> running_{false};
     std::atomic<int> servingDepth_{0}; // main thread is inside a hand-over
