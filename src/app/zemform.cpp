@@ -81,7 +81,7 @@ void TZEMForm::RunOnMainThread(std::function<void()> fn)
         fn();
         return;
     }
-    QMetaObject::invokeMethod(this, std::move(fn), Qt::QueuedConnection);
+    pollThread->post(std::move(fn));
 }
 
 void TZEMForm::SleepMs(int ms) { platform_.sleep(ms); }
@@ -147,7 +147,7 @@ void TZEMForm::BuildPanels()
     ZEMCom = new SerialPort(this);
     ZEMCom->onLineChange = [this] { ZEMComDsr(); };
     ZEMCom->onReceived = [this](int count) { ZEMComRxChar(count); };
-    pollThread = std::make_unique<PollThread>(this);
+    pollThread = std::make_unique<PollThread>();
 
     auto makeTimer = [this](int interval, const char *name) {
         auto *timer = new QTimer(this);
