@@ -12,6 +12,9 @@ void TZEMForm::GoOffLine()
         RunOnMainThread([this] { GoOffLine(); });
         return;
     }
+    // The worker reads the link state this routine resets, and the link it releases: it goes first.
+    if (!link.serial())
+        StopPollingThread();
     ui.ConnectionSettingMenu->menuAction()->setEnabled(true);
     MeasTimer->stop();
     WarnRangeTimer->stop();
@@ -29,8 +32,6 @@ void TZEMForm::GoOffLine()
         setStatusText(QStringLiteral(" ComPort Off-Line "));
     } else if (link.LinkType == 4) {
         setStatusText(QStringLiteral(" GPIB Off-Line "));
-        // The worker must be gone before the device it reads is released.
-        StopPollingThread();
         // Only a device this window opened is released: descriptor 0 would address the interface
         // board itself and take it off line for every program on the bus.
         if (link.GpibDevice != 0) {
@@ -40,7 +41,6 @@ void TZEMForm::GoOffLine()
             link.GpibDevice = 0;
         }
     } else {
-        StopPollingThread();
         setStatusText(QStringLiteral(" LAN Off-Line "));
     }
 }

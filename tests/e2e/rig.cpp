@@ -60,8 +60,9 @@ bool Rig::start()
         return false;
     platform.lanPortNumber = static_cast<quint16>(sim->tcpPort());
     sim->exportGpibEnvironment();
+    // Not shown: nothing here needs a painted window, and painting would bring the GUI library's
+    // own worker threads into the threaded tests.
     form = std::make_unique<TZEMForm>(platform);
-    form->show();
     return true;
 }
 

@@ -22,6 +22,7 @@ int main(int argc, char **argv)
         return 1;
     }
     TZEMForm &form = *rig.form;
+    form.show();
     auto shoot = [&](const char *name) {
         QCoreApplication::processEvents();
         form.grab().save(out + QLatin1Char('/') + QLatin1String(name));
