@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <regex>
+#include <string>
 
 namespace {
 
@@ -138,9 +138,15 @@ TEST_P(GpibSetup, EachFailedStepIsReportedAndTheDeviceReleased)
     TZEMForm &form = *f.rig->form;
     const auto messages = f.rig->platform.messages();
     ASSERT_EQ(messages.size(), 1u);
-    const std::regex expected(std::string("Warning\\|Error : ") + s.message + "\n ibsta = 0x[0-9a-f]*[89a-f][0-9a-f]{3} iberr = "
-                              + std::to_string(s.error) + "\\(" + s.mnemonic + "\\)\n");
-    EXPECT_TRUE(std::regex_match(messages[0], expected)) << messages[0];
+    // The status word is the driver's; it must carry ERR.
+    const std::string head = std::string("Warning|Error : ") + s.message + "\n ibsta = 0x";
+    const std::string tail = " iberr = " + std::to_string(s.error) + "(" + s.mnemonic + ")\n";
+    const std::string &m = messages[0];
+    ASSERT_EQ(m.rfind(head, 0), 0u) << m;
+    ASSERT_GT(m.size(), head.size() + tail.size()) << m;
+    EXPECT_EQ(m.substr(m.size() - tail.size()), tail) << m;
+    const std::string hex = m.substr(head.size(), m.size() - head.size() - tail.size());
+    EXPECT_NE(std::stoul(hex, nullptr, 16) & 0x8000u, 0u) << m;
     EXPECT_EQ(form.link.GpibDevice, 0);
     EXPECT_EQ(form.statusText(), QStringLiteral(" GPIB Off-Line "));
     EXPECT_TRUE(f.rig->sim->waitForLog("gpib", '!', "go to local", 3000ms));
