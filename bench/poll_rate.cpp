@@ -17,11 +17,20 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
+#include <sys/resource.h>
+
 #include <cmath>
 #include <cstdio>
 #include <vector>
 
 namespace {
+
+double CpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
 
 double BoundPerSecond(int linkType)
 {
@@ -45,15 +54,17 @@ bool Measure(int linkType, int seconds)
     while (form.cycle.NumericReplies < 1)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     const long first = form.cycle.NumericReplies;
+    const double cpuStart = CpuSeconds();
     QElapsedTimer wall;
     wall.start();
     while (wall.elapsed() < seconds * 1000L && form.link.Connected)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     const double rate = (form.cycle.NumericReplies - first) * 1000.0 / static_cast<double>(wall.elapsed());
+    const double load = (CpuSeconds() - cpuStart) * 100000.0 / static_cast<double>(wall.elapsed());
     form.measure.MeasItemStopBtn->click();
     const char *names[] = {"", "RS232 (pseudo-terminal)", "USB", "LAN", "GPIB"};
-    std::printf("%-24s %6.3f replies/s   bound %5.3f   ratio %.3f\n", names[linkType], rate, BoundPerSecond(linkType),
-                rate / BoundPerSecond(linkType));
+    std::printf("%-24s %6.3f replies/s   bound %5.3f   ratio %.3f   CPU %.2f %% of one core\n", names[linkType], rate,
+                BoundPerSecond(linkType), rate / BoundPerSecond(linkType), load);
     platform.answers = {true};
     form.close();
     return true;

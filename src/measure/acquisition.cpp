@@ -7,6 +7,7 @@
 #include "measure/poll_thread.h"
 
 #include <QAction>
+#include <QPalette>
 #include <QTimer>
 
 #include <cstring>
@@ -219,11 +220,11 @@ void TZEMForm::UpdateBusyControls()
 
 void TZEMForm::SetStatusLamp(const char *colour)
 {
+    // The lamp changes every 200 ms while polling runs: a palette change, not a restyle.
     const bool lime = std::strcmp(colour, "Lime") == 0;
-    const QString style = lime ? QStringLiteral("background-color: #00ff00; border-radius: 11px;")
-                               : QStringLiteral("background-color: red; border-radius: 11px;");
-    if (measure.MeasStatusLed->styleSheet() != style)
-        measure.MeasStatusLed->setStyleSheet(style);
+    QPalette palette = measure.MeasStatusLed->palette();
+    palette.setColor(QPalette::Window, lime ? QColor(0x00, 0xff, 0x00) : QColor(Qt::red));
+    measure.MeasStatusLed->setPalette(palette);
     measure.MeasStatusLed->setProperty("lampColour", lime ? QStringLiteral("Lime") : QStringLiteral("Red"));
     if (!MeasTimer->isActive())
         measure.MeasStatusLed->repaint();

@@ -16,6 +16,9 @@ namespace {
 constexpr int kWaveArea = 4096;   // waveform bytes collect in the first 4096 bytes of RxBuffer
 constexpr int kGpibReadAt = 4096; // each GPIB read lands here
 constexpr int kGpibReadSize = 2048;
+// While the main thread owns the link the worker looks again this often: short against the 100 ms
+// the main thread waits after each query, long enough not to keep a core busy.
+constexpr int kGateClosedPauseMs = 10;
 
 zem::WaveLink WaveLinkOf(int linkType)
 {
@@ -123,7 +126,7 @@ void TZEMForm::FinishWorkerReply()
 void TZEMForm::LanThreadRun()
 {
     if (!cycle.gateOpen() || !IsPollQuery()) {
-        pollThread->pause(2);
+        pollThread->pause(kGateClosedPauseMs);
         return;
     }
     if (!IdLAN.hasData()) {
@@ -153,7 +156,7 @@ void TZEMForm::LanThreadRun()
 void TZEMForm::GpibThreadRun()
 {
     if (!cycle.gateOpen() || !IsPollQuery()) {
-        pollThread->pause(2);
+        pollThread->pause(kGateClosedPauseMs);
         return;
     }
     char *area = link.RxBuffer.data() + kGpibReadAt;
