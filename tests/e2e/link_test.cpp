@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 #include <memory>
 
@@ -126,9 +127,10 @@ TEST_P(EveryLink, StaleBytesAreDroppedBeforeACommand)
         ASSERT_TRUE(form.ZEMCom->write("*IDN?\r\n"));
         // Without running the event loop: the receive event would read and drop the bytes itself.
         const auto deadline = std::chrono::steady_clock::now() + 3s;
-        while (form.ZEMCom->bytesWaiting() < 10 && std::chrono::steady_clock::now() < deadline)
+        const int whole = static_cast<int>(std::strlen(kIdentity)) + 2; // the reply and its CR LF
+        while (form.ZEMCom->bytesWaiting() < whole && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(5ms);
-        ASSERT_GE(form.ZEMCom->bytesWaiting(), 10);
+        ASSERT_GE(form.ZEMCom->bytesWaiting(), whole);
     }
     form.SendCommand(":SYSTem:FIRMware:DATE?");
     EXPECT_EQ(form.ReadResponse(), "20190801");

@@ -144,7 +144,10 @@ TEST_P(Polling, BothGraphsTickedRunTheThreePhases)
         cycle.push_back(":RECALL:PROCESSOR:AD:VOLTAGE?");
         cycle.push_back(":RECALL:PROCESSOR:AD:CURRENT?");
     }
-    const auto queries = PollQueriesAfter(rig, GetParam(), startIndex);
+    // A query the meter did not answer in time is asked again; that repeats a phase, it does not
+    // change their order.
+    auto queries = PollQueriesAfter(rig, GetParam(), startIndex);
+    queries.erase(std::unique(queries.begin(), queries.end()), queries.end());
     ASSERT_GE(queries.size(), 2 * cycle.size());
     for (std::size_t i = 0; i + 1 < queries.size(); ++i)
         EXPECT_EQ(queries[i], cycle[i % cycle.size()]) << "query " << i;
