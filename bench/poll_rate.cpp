@@ -1,7 +1,7 @@
 // Numeric replies handled per second by the real polling cycle against zem-sim answering at once,
 // beside the bound the cycle's own timing allows: a query goes out at a 200 ms timer tick, the
 // sender waits 100 ms, the error-status check waits 100 ms (LAN, GPIB) or 200 ms (serial) before
-// reading, and the next query waits for the next tick.
+// reading, and the next query goes out at the next tick (see BoundPerSecond).
 //
 //   zem_poll_rate [seconds per link, default 60] [links, default 1 3 4]
 
@@ -19,6 +19,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -32,12 +33,16 @@ double CpuSeconds()
     return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
+// On serial links the main thread itself waits through the send and the error-status check, so the
+// overdue timer tick fires as soon as it is free again; on LAN and GPIB the worker does the check
+// while the main thread is free, and the next query waits for the next tick on the 200 ms grid.
 double BoundPerSecond(int linkType)
 {
     const double tick = 200.0;
     const double sendWait = 100.0;
     const double statusWait = linkType <= 2 ? 200.0 : 100.0;
-    const double period = tick * std::ceil((sendWait + statusWait + 1.0) / tick);
+    const double period = linkType <= 2 ? std::max(tick, sendWait + statusWait)
+                                        : tick * std::ceil((sendWait + statusWait + 1.0) / tick);
     return 1000.0 / period;
 }
 
@@ -52,13 +57,13 @@ bool Measure(int linkType, int seconds)
     form.measure.MeasItemStartBtn->click();
     // Count from the first reply on, so that the list set-up is not part of the figure.
     while (form.cycle.NumericReplies < 1)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents); // sleeps until an event comes
     const long first = form.cycle.NumericReplies;
     const double cpuStart = CpuSeconds();
     QElapsedTimer wall;
     wall.start();
     while (wall.elapsed() < seconds * 1000L && form.link.Connected)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents); // sleeps until an event comes
     const double rate = (form.cycle.NumericReplies - first) * 1000.0 / static_cast<double>(wall.elapsed());
     const double load = (CpuSeconds() - cpuStart) * 100000.0 / static_cast<double>(wall.elapsed());
     form.measure.MeasItemStopBtn->click();

@@ -73,7 +73,7 @@ int main(int argc, char **argv)
 
     auto pumpUntil = [&](long n) {
         while (form.cycle.NumericReplies < n && form.link.Connected)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents); // sleeps until an event comes
     };
     const long warmUp = std::min(500L, replies / 10);
     pumpUntil(warmUp);
