@@ -95,8 +95,8 @@ bool GpibConnection::failInjected(GpibCall call)
     const auto code = sim_.faults().gpibFailure(call, applied);
     if (!code)
         return false;
-    for (const auto &spec : applied)
-        sim_.log().event("gpib", "fault " + spec);
+    for (const auto &rule : applied)
+        sim_.log().event("gpib", "fault " + rule);
     // A time-out abort is reported with TIMO as well, as the driver does.
     answer(ERR | (*code == EABO ? TIMO : 0), *code, 0);
     return true;
@@ -159,8 +159,8 @@ void GpibConnection::handle(const Frame &frame)
             return;
         std::vector<std::string> applied;
         const int sta = sim_.faults().iblocStatus(applied).value_or(CMPL);
-        for (const auto &spec : applied)
-            sim_.log().event("gpib", "fault " + spec);
+        for (const auto &rule : applied)
+            sim_.log().event("gpib", "fault " + rule);
         sim_.instrument().state().remote = false;
         sim_.log().event("gpib", "go to local");
         return answer(sta, 0, 0);

@@ -91,8 +91,8 @@ int main(int argc, char **argv)
     for (const auto &[key, value] : config->settings)
         if (auto why = sim.instrument().applySetting(key, value))
             return fail(*why);
-    for (const auto &spec : config->faults)
-        if (!sim.addFault(spec, error))
+    for (const auto &rule : config->faults)
+        if (!sim.addFault(rule, error))
             return fail(error);
 
     std::string ready;

@@ -8,8 +8,8 @@ namespace zem::sim {
 
 void Simulator::logApplied(std::string_view link, const std::vector<std::string> &applied, std::string_view header)
 {
-    for (const std::string &spec : applied)
-        log_.event(link, "fault " + spec + " on " + std::string(header));
+    for (const std::string &rule : applied)
+        log_.event(link, "fault " + rule + " on " + std::string(header));
 }
 
 void Simulator::handleLine(Endpoint &endpoint, const std::string &line)
@@ -51,9 +51,9 @@ void Simulator::handleLine(Endpoint &endpoint, const std::string &line)
     }
 }
 
-bool Simulator::addFault(std::string_view spec, std::string &error)
+bool Simulator::addFault(std::string_view rule, std::string &error)
 {
-    auto fault = parseFault(spec, error);
+    auto fault = parseFault(rule, error);
     if (!fault)
         return false;
     faults_.add(std::move(*fault));

@@ -31,8 +31,8 @@ public:
     // "ok" or "error <why>".
     std::string control(std::string_view line);
 
-    // A fault spec from the command line or the control socket; false with `error` set.
-    bool addFault(std::string_view spec, std::string &error);
+    // A fault rule from the command line or the control socket; false with `error` set.
+    bool addFault(std::string_view rule, std::string &error);
 
     // Links that can be pulled (pty, GPIB device) register how to plug them in again.
     void onReplug(std::function<void()> replug) { replugs_.push_back(std::move(replug)); }

@@ -144,13 +144,13 @@ std::optional<GpibCall> gpibCallFromName(std::string_view name)
     return std::nullopt;
 }
 
-std::optional<Fault> parseFault(std::string_view spec, std::string &error)
+std::optional<Fault> parseFault(std::string_view rule, std::string &error)
 {
     Fault f;
-    f.spec = std::string(trim(spec));
+    f.rule = std::string(trim(rule));
     // ACTION then, in any order, "@HEADER", "#COUNT" and ",OPTION" parts; none of these markers
     // can occur inside a header, a count or an option.
-    std::string_view rest = f.spec;
+    std::string_view rest = f.rule;
     const auto firstMarker = rest.find_first_of("@#,");
     const std::string_view action = rest.substr(0, firstMarker);
     rest = firstMarker == std::string_view::npos ? std::string_view{} : rest.substr(firstMarker);
@@ -229,7 +229,7 @@ bool FaultSet::consume(std::size_t index, std::vector<std::string> &applied)
         return false;
     if (f.remaining > 0)
         --f.remaining;
-    applied.push_back(f.spec);
+    applied.push_back(f.rule);
     return true;
 }
 
@@ -260,7 +260,7 @@ CommandDecision FaultSet::onCommand(std::string_view link, std::string_view head
                 && consume(i, decision.applied)) {
                 Fault silence;
                 silence.kind = FaultKind::Silence;
-                silence.spec = "silence (after " + std::string(header) + ")";
+                silence.rule = "silence (after " + std::string(header) + ")";
                 silence.link = f.link;
                 faults_.push_back(std::move(silence));
                 decision.action = CommandAction::Ignore;

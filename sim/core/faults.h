@@ -22,7 +22,7 @@ std::optional<GpibCall> gpibCallFromName(std::string_view name);
 
 struct Fault {
     FaultKind kind{};
-    std::string spec;   // as written, for the wire log
+    std::string rule;   // as written, for the wire log
     std::string header; // canonical command header; empty matches every command
     std::string link;   // tcp, serial or gpib; empty matches every link
     int remaining = -1; // how many more times it acts; -1 until cleared
@@ -33,7 +33,7 @@ struct Fault {
 };
 
 // nullopt with `error` set when the fault text is not understood.
-std::optional<Fault> parseFault(std::string_view spec, std::string &error);
+std::optional<Fault> parseFault(std::string_view rule, std::string &error);
 
 struct Piece {
     std::string bytes;
@@ -45,7 +45,7 @@ struct DeliveryPlan {
     Action action = Action::Send;
     std::vector<Piece> pieces;               // for Send; the first piece's wait is the delay
     std::string sentBytes;                   // the reply as it goes out (after garbling)
-    std::vector<std::string> applied;        // specs of the faults that acted
+    std::vector<std::string> applied;        // rules of the faults that acted
 };
 
 enum class CommandAction { Execute, Ignore, Close };

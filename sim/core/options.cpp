@@ -40,7 +40,7 @@ std::string usageText()
     return "usage: zem-sim [--tcp HOST:PORT] [--serial COMn --data-root DIR [--no-pace]]\n"
            "               [--gpib SOCKET [--gpib-address N]] [--control SOCKET] [--log FILE]\n"
            "               [--ready-file FILE] [--idn TEXT] [--fw-date TEXT] [--set KEY=VALUE]...\n"
-           "               [--fault SPEC]...\n"
+           "               [--fault RULE]...\n"
            "At least one of --tcp, --serial, --gpib is needed. See sim/README.md.\n";
 }
 

@@ -1,4 +1,4 @@
-// The fault model: what a spec means and how it changes a reply or a command, without links.
+// The fault model: what a rule means and how it changes a reply or a command, without links.
 
 #include "faults.h"
 #include "gpib_protocol.h"
@@ -17,13 +17,13 @@ const std::string idnReply = "VALMORA,ZEM-4410,A1234567,V1.06\r\n";
 const std::string idn = "*IDN?";
 const std::string date = ":SYSTEM:FIRMWARE:DATE?";
 
-FaultSet withFaults(std::initializer_list<const char *> specs)
+FaultSet withFaults(std::initializer_list<const char *> rules)
 {
     FaultSet set;
-    for (const char *spec : specs) {
+    for (const char *rule : rules) {
         std::string error;
-        auto fault = parseFault(spec, error);
-        EXPECT_TRUE(fault) << spec << ": " << error;
+        auto fault = parseFault(rule, error);
+        EXPECT_TRUE(fault) << rule << ": " << error;
         if (fault)
             set.add(*fault);
     }
@@ -39,7 +39,7 @@ std::string joined(const DeliveryPlan &plan)
 }
 
 struct GoodSpec {
-    const char *spec;
+    const char *rule;
     FaultKind kind;
     std::string header;
     int remaining;
@@ -72,12 +72,12 @@ TEST(FaultSpec, ParsesActionHeaderCountAndOptions)
     };
     for (const auto &c : cases) {
         std::string error;
-        const auto fault = parseFault(c.spec, error);
-        ASSERT_TRUE(fault) << c.spec << ": " << error;
-        EXPECT_EQ(fault->kind, c.kind) << c.spec;
-        EXPECT_EQ(fault->header, c.header) << c.spec;
-        EXPECT_EQ(fault->remaining, c.remaining) << c.spec;
-        EXPECT_EQ(fault->value, c.value) << c.spec;
+        const auto fault = parseFault(c.rule, error);
+        ASSERT_TRUE(fault) << c.rule << ": " << error;
+        EXPECT_EQ(fault->kind, c.kind) << c.rule;
+        EXPECT_EQ(fault->header, c.header) << c.rule;
+        EXPECT_EQ(fault->remaining, c.remaining) << c.rule;
+        EXPECT_EQ(fault->value, c.value) << c.rule;
     }
     std::string error;
     EXPECT_EQ(parseFault("split=4,gap=5", error)->gapMs, 5);
@@ -90,14 +90,14 @@ TEST(FaultSpec, ParsesActionHeaderCountAndOptions)
 
 TEST(FaultSpec, RefusesWhatItCannotDo)
 {
-    for (const char *spec : {"", "split", "split=1", "split=x", "delay=-5", "drop=3", "bogus", "drop#0", "drop#",
+    for (const char *rule : {"", "split", "split=1", "split=x", "delay=-5", "drop=3", "bogus", "drop#0", "drop#",
                              "drop@", "drop@A@B", "split=3,gap=", "drop,gap=5", "drop,link=usb", "ibloc=0x10000",
                              "ibloc=zz", "ibloc=0x100@*IDN?", "gpib-fail=ibrd", "gpib-fail=ibfoo:ENOL",
                              "gpib-fail=ibrd:ENOPE", "close-on=", "close-on=*IDN?@*IDN?", "fields=0", "fields", "fields=x",
                              "length=", "length=+", "length=2.5", "status=X@*IDN?", "status=X,gap=3"}) {
         std::string error;
-        EXPECT_FALSE(parseFault(spec, error)) << spec;
-        EXPECT_FALSE(error.empty()) << spec;
+        EXPECT_FALSE(parseFault(rule, error)) << rule;
+        EXPECT_FALSE(error.empty()) << rule;
     }
 }
 

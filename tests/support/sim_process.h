@@ -20,7 +20,7 @@ struct SimOptions {
     bool gpib = false;
     int gpibAddress = 15;
     std::string idn{}, fwDate{};     // empty = zem-sim's defaults
-    std::vector<std::string> faults{}; // --fault specs
+    std::vector<std::string> faults{}; // --fault rules
     std::vector<std::string> extraArgs{};
     bool pace = true;          // false passes --no-pace
     bool dieWithParent = true; // zem-sim gets SIGTERM if the thread that started it ends
