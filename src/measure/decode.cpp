@@ -162,6 +162,20 @@ std::string IntegTimeText(uint32_t seconds)
     return text;
 }
 
+int CompareReadings(double value, int32_t code, double otherValue, int32_t otherCode)
+{
+    auto sign = [](double v) { return (v > 0.0) - (v < 0.0); };
+    const int s = sign(value);
+    const int t = sign(otherValue);
+    if (s != t)
+        return s < t ? -1 : 1;
+    if (s == 0)
+        return 0;
+    if (code != otherCode)
+        return (code < otherCode) == (s > 0) ? -1 : 1;
+    return (value > otherValue) - (value < otherValue);
+}
+
 std::string DecodeMeasValue(int func, std::string_view field, Tracking &tracking, TrackingFlags &flags)
 {
     const bool tracked = func >= 0 && func < FuncArraySize;
@@ -225,9 +239,10 @@ std::string DecodeMeasValue(int func, std::string_view field, Tracking &tracking
 
     const auto f = static_cast<std::size_t>(func);
     const bool stableBegins = flags.ReportMode && flags.ReportStable && !flags.ReportStableSeen;
-    const bool restart = (tracking.MeasValue[f] == 0.0 && !error) || flags.TrackingRestartPending ||
-                         (flags.ReportMode && tracking.ReportPrevValue[f] == 0.0 && !error) || stableBegins;
+    const bool hasNumber = func == TimeFunc || (!error && !mantissa.empty());
+    const bool restart = (!tracking.HasReading[f] && hasNumber) || flags.TrackingRestartPending || stableBegins;
     if (restart) {
+        tracking.HasReading[f] = hasNumber;
         tracking.MeasMaxValue[f] = tracking.MeasMinValue[f] = value;
         tracking.MeasMaxExp[f] = tracking.MeasMinExp[f] = code;
         tracking.MeasMaxText[f] = tracking.MeasMinText[f] = display;
@@ -242,7 +257,6 @@ std::string DecodeMeasValue(int func, std::string_view field, Tracking &tracking
 
     if (flags.ReportMode && !flags.TrackingRestartPending) {
         const bool range = func == VoltRangeFunc || func == CurrentRangeFunc;
-        const bool hasNumber = !error && !mantissa.empty();
         if (!range && hasNumber && tracking.ReportPrevExp[f] == code) {
             // Each reading is averaged with the previous smoothed one of the same prefix to steady a
             // standby reading; phase and distortion are only rounded to their display decimals.
@@ -261,8 +275,12 @@ std::string DecodeMeasValue(int func, std::string_view field, Tracking &tracking
             std::from_chars(smoothed, smoothed + size, value);
         }
         tracking.MeasValue[f] = value;
-        tracking.ReportPrevValue[f] = value;
-        tracking.ReportPrevExp[f] = code;
+        // A reading without a number keeps the last number as the base, so the next reading is
+        // neither averaged with a 0 nor taken for a new start.
+        if (hasNumber) {
+            tracking.ReportPrevValue[f] = value;
+            tracking.ReportPrevExp[f] = code;
+        }
         ComposeDisplay(display, mantissa, prefix, unit);
     } else {
         tracking.MeasValue[f] = value;
@@ -274,15 +292,14 @@ std::string DecodeMeasValue(int func, std::string_view field, Tracking &tracking
     if (flags.ReportMode && flags.ReportMethod == 1 && !flags.ReportStable)
         return display;
 
-    // Ordered by exponent code first, so -5.0000 kW counts as larger than 2.0000 W.
-    if (!error && (code > tracking.MeasMaxExp[f] ||
-                   (code == tracking.MeasMaxExp[f] && tracking.MeasValue[f] > tracking.MeasMaxValue[f]))) {
+    if (!hasNumber || !tracking.HasReading[f])
+        return display;
+    if (CompareReadings(tracking.MeasValue[f], code, tracking.MeasMaxValue[f], tracking.MeasMaxExp[f]) > 0) {
         tracking.MeasMaxValue[f] = tracking.MeasValue[f];
         tracking.MeasMaxExp[f] = code;
         tracking.MeasMaxText[f] = display;
     }
-    if (!error && (code < tracking.MeasMinExp[f] ||
-                   (code == tracking.MeasMinExp[f] && tracking.MeasValue[f] < tracking.MeasMinValue[f]))) {
+    if (CompareReadings(tracking.MeasValue[f], code, tracking.MeasMinValue[f], tracking.MeasMinExp[f]) < 0) {
         tracking.MeasMinValue[f] = tracking.MeasValue[f];
         tracking.MeasMinExp[f] = code;
         tracking.MeasMinText[f] = display;

@@ -17,12 +17,15 @@
 
 namespace zem {
 
-// Latest, maximum and minimum reading of every function, indexed by function code. Starts zeroed; a
-// stored value of exactly 0.0 counts as "no reading yet".
+// Latest, maximum and minimum reading of every function, indexed by function code. Starts zeroed.
 struct Tracking {
     std::array<std::string, FuncArraySize> MeasText, MeasMaxText, MeasMinText;
     std::array<double, FuncArraySize> MeasValue{}, MeasMaxValue{}, MeasMinValue{};
     std::array<int32_t, FuncArraySize> MeasExp{}, MeasMaxExp{}, MeasMinExp{};
+    // A number has been taken into maximum and minimum since the last restart. A reading of exactly
+    // 0 (power at no load) is a reading like any other, and an "Error" reading leaves the extremes
+    // as they are, so neither may restart them.
+    std::array<bool, FuncArraySize> HasReading{};
     // Last smoothed mantissa of a standby-power test and its exponent code.
     std::array<double, FuncArraySize> ReportPrevValue{};
     std::array<int32_t, FuncArraySize> ReportPrevExp{};
@@ -57,6 +60,12 @@ std::optional<double> NumberValue(std::string_view text);
 // Integration time as hours:minutes:seconds without leading zeros: 3725 gives "1:2:5".
 std::string IntegTimeText(uint32_t seconds);
 
+// Orders two readings kept as mantissa and exponent code: by sign first, then by exponent code (a
+// larger code is larger for positive readings and smaller for negative ones), then by mantissa. A zero
+// mantissa is zero whatever its code. Returns a negative number, 0 or a positive number as the first
+// reading is below, equal to or above the second. Maximum, minimum and the test evaluation share it.
+int CompareReadings(double value, int32_t code, double otherValue, int32_t otherCode);
+
 // Decodes one reply field for the function code of its slot and returns the display text; the caller
 // stores it as MeasText of the function. Updates IntegElapsedSeconds for the Time field and, while
 // flags.Measuring is set, the latest, maximum and minimum of the function (smoothed in report mode).
@@ -71,7 +80,10 @@ std::string IntegTimeText(uint32_t seconds);
 //   machines with other code pages, and "u" is what bench software and SPICE write for micro.
 //   Exponents that are not multiples of three get no prefix, as positive ones do.
 // - A reading without a number ("NAN" or an empty mantissa) is not smoothed in report mode: it keeps
-//   showing Error or the blank and never turns into half of the previous reading.
+//   showing Error or the blank and never turns into half of the previous reading. It never restarts,
+//   extends or shrinks maximum and minimum either; only a restart request takes its text.
+// - Maximum and minimum restart at the first number after a restart request (or ever), not whenever
+//   the stored value happens to be 0, and are ordered by CompareReadings, so -5 kW ranks below 2 W.
 std::string DecodeMeasValue(int func, std::string_view field, Tracking &tracking, TrackingFlags &flags);
 
 } // namespace zem

@@ -262,6 +262,7 @@ TEST(DecodeMeasValue, ConversionIgnoresTheUsersLocale)
     flags.Measuring = true;
     flags.ReportMode = true;
     t.MeasValue[Vrms] = t.ReportPrevValue[Vrms] = 10.0;
+    t.HasReading[Vrms] = true;
     const std::string text = DecodeMeasValue(Vrms, "10.020E+00", t, flags);
 
     std::setlocale(LC_NUMERIC, savedC.c_str());
@@ -303,29 +304,49 @@ TEST(Tracking, MaximumAndMinimumFollowTheReadings)
     r.ExpectMax(Vrms, 6.0, 0, "6.0000 V");
     r.ExpectMin(Vrms, 4.0, 0, "4.0000 V");
 
-    // "NAN" moves neither but leaves no value, so the next reading starts afresh.
+    // "NAN" and a reading without a number move neither and restart nothing.
     EXPECT_EQ(r.Read(Vrms, "NAN"), "Error V");
     EXPECT_EQ(r.t.MeasValue[Vrms], 0.0);
+    r.Read(Vrms, "5.x000E+00");
     r.ExpectMax(Vrms, 6.0, 0, "6.0000 V");
     r.ExpectMin(Vrms, 4.0, 0, "4.0000 V");
     r.Read(Vrms, "5.5000E+00");
-    r.ExpectMax(Vrms, 5.5, 0, "5.5000 V");
-    r.ExpectMin(Vrms, 5.5, 0, "5.5000 V");
+    r.ExpectMax(Vrms, 6.0, 0, "6.0000 V");
+    r.ExpectMin(Vrms, 4.0, 0, "4.0000 V");
 }
 
-TEST(Tracking, OrderedByExponentCodeFirst)
+TEST(Tracking, OrderedBySignThenExponentThenMantissa)
 {
+    struct Case {
+        double value;
+        int code;
+        double other;
+        int otherCode;
+        int order;
+    } const cases[] = {
+        {1.0, 3, 999.0, 0, 1},   {999.0, 0, 1.0, 3, -1},  {5.0, 0, 4.0, 0, 1},     {4.0, 0, 4.0, 0, 0},
+        {-5.0, 3, 2.0, 0, -1},   {2.0, 0, -5.0, 3, 1},    {-5.0, 3, -2.0, 0, -1},  {-2.0, 0, -5.0, 3, 1},
+        {-5.0, 0, -4.0, 0, -1},  {0.0, 0, 2.0, -3, -1},   {0.0, 0, -2.0, -3, 1},   {0.0, 3, 0.0, -3, 0},
+        {500.0, -6, 1.0, -3, -1}, {2.0, -9, 500.0, -6, -1}, {-2.0, -9, -500.0, -6, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.value << "E" << c.code << " vs " << c.other << "E" << c.otherCode);
+        const int order = zem::CompareReadings(c.value, c.code, c.other, c.otherCode);
+        EXPECT_EQ((order > 0) - (order < 0), c.order);
+    }
+
     Tracker r;
     r.Read(Vrms, "999.00E+00");
     r.Read(Vrms, "1.0000E+03");
     r.ExpectMax(Vrms, 1.0, 3, "1.0000 kV");
     r.ExpectMin(Vrms, 999.0, 0, "999.00 V");
 
-    // Opposite signs with different prefixes order by prefix: -5 kW is above 2 W.
+    // Opposite signs with different prefixes: -5 kW is the lowest power, 2 W the highest.
     r.Read(P, "2.0000E+00");
     r.Read(P, "-5.0000E+03");
-    r.ExpectMax(P, -5.0, 3, "-5.0000 kW");
-    r.ExpectMin(P, 2.0, 0, "2.0000 W");
+    r.Read(P, "-3.0000E+00");
+    r.ExpectMax(P, 2.0, 0, "2.0000 W");
+    r.ExpectMin(P, -5.0, 3, "-5.0000 kW");
 
     // Micro, milli and plain amperes order by size.
     r.Read(Irms, "500.00E-06");
@@ -336,16 +357,19 @@ TEST(Tracking, OrderedByExponentCodeFirst)
     r.ExpectMin(Irms, 2.0, -9, "2.0000 nA");
 }
 
-TEST(Tracking, ZeroReadingsRestartAtTheNextReading)
+TEST(Tracking, ZeroIsAReadingLikeAnyOther)
 {
     Tracker r;
+    r.Read(P, "0.0000E+00"); // power at no load
     r.Read(P, "5.0000E+00");
-    r.Read(P, "0.0000E+00"); // the previous value is 5: no restart, 0 becomes the minimum
     r.ExpectMin(P, 0.0, 0, "0.0000 W");
     r.ExpectMax(P, 5.0, 0, "5.0000 W");
-    r.Read(P, "3.0000E+00"); // the stored zero counts as no value yet
-    r.ExpectMax(P, 3.0, 0, "3.0000 W");
-    r.ExpectMin(P, 3.0, 0, "3.0000 W");
+    r.Read(P, "0.0000E+00");
+    r.Read(P, "3.0000E+00");
+    r.ExpectMax(P, 5.0, 0, "5.0000 W");
+    r.ExpectMin(P, 0.0, 0, "0.0000 W");
+    r.Read(P, "-1.0000E-03");
+    r.ExpectMin(P, -1.0, -3, "-1.0000 mW");
 }
 
 TEST(Tracking, RestartPendingRestartsEveryFunction)
@@ -392,6 +416,7 @@ struct Smoother : Tracker {
         const auto f = static_cast<std::size_t>(func);
         t.MeasValue[f] = t.ReportPrevValue[f] = t.MeasMaxValue[f] = t.MeasMinValue[f] = value;
         t.ReportPrevExp[f] = t.MeasExp[f] = t.MeasMaxExp[f] = t.MeasMinExp[f] = code;
+        t.HasReading[f] = true;
     }
 };
 
@@ -490,14 +515,29 @@ TEST(Smoothing, ReadingsWithoutNumberStayUnsmoothed)
         s.Previous(Vrms, 10.0, 0);
         EXPECT_EQ(s.Read(Vrms, c.field), c.text);
         EXPECT_EQ(s.t.MeasValue[Vrms], 0.0);
-        EXPECT_EQ(s.t.ReportPrevValue[Vrms], 0.0);
+        EXPECT_EQ(s.t.ReportPrevValue[Vrms], 10.0);
     }
-    // "NAN" never reaches maximum or minimum, also in report mode.
+    // "NAN" never reaches maximum or minimum, also in report mode, and the next reading is smoothed
+    // against the last number, not halved against a 0 nor restarting the extremes.
     Smoother s;
     s.Previous(Vrms, 10.0, 0);
     s.Read(Vrms, "NAN");
     s.ExpectMax(Vrms, 10.0, 0, "");
     s.ExpectMin(Vrms, 10.0, 0, "");
+    EXPECT_EQ(s.Read(Vrms, "12.000E+00"), "11.000 V");
+    s.ExpectMax(Vrms, 11.0, 0, "11.000 V");
+    s.ExpectMin(Vrms, 10.0, 0, "");
+}
+
+TEST(Smoothing, ZeroStandbyPowerIsSmoothedAndTracked)
+{
+    Smoother s;
+    s.flags.TrackingRestartPending = true;
+    s.Read(P, "0.0000E+00");
+    s.flags.TrackingRestartPending = false;
+    EXPECT_EQ(s.Read(P, "2.0000E+00"), "1.0000 W");
+    s.ExpectMin(P, 0.0, 0, "0.0000 W");
+    s.ExpectMax(P, 1.0, 0, "1.0000 W");
 }
 
 TEST(Smoothing, MethodOneFreezesMaxAndMinUntilTheStablePhase)
