@@ -21,6 +21,8 @@ struct OpenLink {
         SimOptions options;
         options.faults = std::move(faults);
         rig = std::make_unique<Rig>(options);
+        // The pieces of a reply are timed against the protocol's own waits.
+        rig->platform.sleepScale = 1.0;
     }
     bool open(Link link)
     {

@@ -54,9 +54,18 @@ std::string Shown(const std::string &field, const std::string &unit)
 
 class Polling : public ::testing::TestWithParam<Link> {
 protected:
-    bool connectAndStart(Rig &rig)
+    // Connects with the protocol's waits shortened, then polls with the waits as they are: the cycle
+    // is paced by them against the acquisition timer.
+    bool connect(Rig &rig)
     {
         if (!rig.start() || !rig.connect(GetParam()))
+            return false;
+        rig.platform.sleepScale = 1.0;
+        return true;
+    }
+    bool connectAndStart(Rig &rig)
+    {
+        if (!connect(rig))
             return false;
         startIndex = rig.received(GetParam()).size();
         rig.platform.answers = {false}; // do not record the parameters
@@ -128,8 +137,7 @@ TEST_P(Polling, ShowsEveryNumericReplyInTheListAndTheEnlargedView)
 TEST_P(Polling, BothGraphsTickedRunTheThreePhases)
 {
     Rig rig(QuietModel());
-    ASSERT_TRUE(rig.start());
-    ASSERT_TRUE(rig.connect(GetParam()));
+    ASSERT_TRUE(connect(rig));
     rig.form->measure.VoltCurrentGraph->setChecked(true);
     rig.form->measure.THDGraph->setChecked(true);
     startIndex = rig.received(GetParam()).size();

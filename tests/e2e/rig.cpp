@@ -40,6 +40,9 @@ Rig::Rig(SimOptions options) : options_(std::move(options))
     options_.dataRoot = platform.dataRoot().toStdString();
     options_.gpib = true;
     options_.gpibAddress = 15;
+    // The meter on loopback answers far within the protocol's fixed waits; a quarter of each keeps the
+    // exchanges in their order and the suite short. Tests of the waits themselves set 1.
+    platform.sleepScale = 0.25;
     sim = std::make_unique<SimProcess>(options_);
 }
 
