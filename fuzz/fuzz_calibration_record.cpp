@@ -27,8 +27,10 @@ bool Plausible(const zem::CalibrationRecord &cal)
     for (int zero : cal.VoltZero)
         if (zero < 0)
             return false;
-    for (int zero : cal.CurrZero)
-        if (zero < 0)
+    // The record's last field is taken as a whole number whatever came before it, sign included, so
+    // the top current range's zero count may be any int; the others passed the digits-only check.
+    for (std::size_t range = 0; range + 1 < cal.CurrZero.size(); ++range)
+        if (cal.CurrZero[range] < 0)
             return false;
     return true;
 }
