@@ -372,8 +372,10 @@ void TZEMForm::UpdateStatusBar()
     setWindowTitle(QStringLiteral("ZEM-4410 Series"));
     static const char *const kBauds[] = {"9600", "19200", "38400", "57600", "115200"};
     const QString p = QStringLiteral("PC Software ") + QString::fromStdString(SoftwareVersionText);
-    const QString s = QStringLiteral("  /  Serial No: ") + QString::fromStdString(zem::ShownIdentityText(identity.InstrumentSerial));
-    const QString f = QStringLiteral("  /  FW Version: ") + QString::fromStdString(zem::ShownIdentityText(identity.FirmwareVersion));
+    const QString s =
+        QStringLiteral("  /  Serial No: ") + QString::fromStdString(zem::ShownIdentityText(identity.InstrumentSerial));
+    const QString f =
+        QStringLiteral("  /  FW Version: ") + QString::fromStdString(zem::ShownIdentityText(identity.FirmwareVersion));
     const QString c = QStringLiteral("  /  Com Port: ") + QString::number(ZEMCom->port());
     const QString b = QStringLiteral("  /  Baud Rate: ")
         + (link.BaudIndex >= 0 && link.BaudIndex <= 4 ? QLatin1String(kBauds[link.BaudIndex]) : QLatin1String(""));

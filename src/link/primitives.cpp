@@ -182,7 +182,10 @@ void TZEMForm::IdLANDisconnected()
     GoOffLine();
 }
 
-void TZEMForm::SettleRetryCount(bool lastReplyRight) { link.RetryCount = lastReplyRight ? 0 : 3; }
+void TZEMForm::SettleRetryCount(bool lastReplyRight)
+{
+    link.RetryCount = lastReplyRight ? 0 : 3;
+}
 
 bool TZEMForm::ConnectLan(const std::string &host)
 {

@@ -78,10 +78,9 @@ TEST_P(ChooseLan, ConnectsOverLanAndIdentifiesTheMeter)
     EXPECT_TRUE(rig.platform.messages().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, ChooseLan, ::testing::Values(Path::Keyboard, Path::ToggleAction),
-                         [](const auto &info) {
-                             return std::string(info.param == Path::Keyboard ? "Keyboard" : "ToggleAction");
-                         });
+INSTANTIATE_TEST_SUITE_P(Paths, ChooseLan, ::testing::Values(Path::Keyboard, Path::ToggleAction), [](const auto &info) {
+    return std::string(info.param == Path::Keyboard ? "Keyboard" : "ToggleAction");
+});
 
 TEST(LanHost, AnOpenConnectionIsReusedOnlyForTheSameHost)
 {
@@ -147,8 +146,8 @@ TEST(IdentityShown, ControlBytesAndARunawaySerialAreNotShownRaw)
     ASSERT_TRUE(rig.connect(Link::LAN));
     // The checks take the reply as it came; only what is shown is cleaned.
     EXPECT_EQ(rig.form->identity.InstrumentSerial, serial);
-    const QString shown = QStringLiteral("Serial No: [31mSN") + QString(26, QLatin1Char('7'))
-        + QStringLiteral("  /  FW Version: V1.06");
+    const QString shown =
+        QStringLiteral("Serial No: [31mSN") + QString(26, QLatin1Char('7')) + QStringLiteral("  /  FW Version: V1.06");
     EXPECT_TRUE(rig.form->statusText().endsWith(shown)) << rig.form->statusText().toStdString();
 }
 

@@ -94,17 +94,21 @@ TEST(IpAddressText, FourDecimalOctetsFromZeroTo255)
         {"0.0.0.0", true},
         {"255.255.255.255", true},
         {"10.0.100.9", true},
-        {"999.1.1.1", false}, // an octet above 255
+        // An octet above 255, or missing.
+        {"999.1.1.1", false},
         {"1.1.1.256", false},
-        {"...", false},     // dots without numbers
+        {"...", false},
         {"1..2.3", false},
         {".1.2.3", false},
         {"1.2.3.", false},
         {"", false},
-        {"1.2.3.4.5", false}, // five octets
+        // Five or three octets, or one of four digits.
+        {"1.2.3.4.5", false},
         {"1.2.3", false},
         {"1234.1.1.1", false},
-        {"192.168.0.01", false}, // leading zero: octal on some systems
+        // A leading zero reads as octal on some systems.
+        {"192.168.0.01", false},
+        // Signs, letters, blanks and other separators.
         {"+1.-2.3.4", false},
         {"192.168.0.1a", false},
         {"192.168.0.1 ", false},

@@ -100,7 +100,8 @@ TEST(ShownIdentity, PrintableCharactersOnlyCutToTheStatusBarLength)
         {" SN 77 ", " SN 77 "},               // blanks are printable and stay
         {"A12\r\n\x1b[2J34\t5", "A12[2J345"}, // control bytes and escape sequences lose their controls
         {std::string("A1\0B2", 5), "A1B2"},
-        {"\x7f\x80\xc3\xa9" "AB\xff", "AB"}, // DEL and bytes above ASCII are not shown
+        // DEL and bytes above ASCII are not shown.
+        {std::string("\x7f\x80\xc3\xa9") + "AB\xff", "AB"},
         {longSerial, std::string(zem::ShownIdentityLength, 'S')},
         // The cut counts shown characters, not the bytes dropped before them.
         {std::string(100, '\x01') + "V1.06", "V1.06"},

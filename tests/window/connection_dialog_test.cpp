@@ -155,20 +155,27 @@ TEST_P(LinkChoice, EveryPathRunsTheHandlerAndOkUsesTheChosenLink)
             EXPECT_EQ(form->link.BaudIndex, 4);
         }
     }
-    // Ok connects over the link chosen last, and a refused address says so.
+    // Enter presses Ok, which works on the link chosen last: LAN, whose address it refuses.
     TypeAccessibly(c.LANIPAddressEdit, QStringLiteral("999.1.1.1"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_EQ(platform.messages(), std::vector<std::string>{"Warning|The ''IP Address'' Error!"});
     EXPECT_EQ(form->link.LinkType, 3);
 }
 
+void ChooseByMouse(TZEMForm &form, int choice)
+{
+    QTest::mouseClick(form.connection.IOTypeGroup->button(choice), Qt::LeftButton);
+}
+
+void ChooseByToggleAction(TZEMForm &form, int choice)
+{
+    DoAccessibleAction(form.connection.IOTypeGroup->button(choice), QAccessibleActionInterface::toggleAction());
+}
+
 const LinkPath kLinkPaths[] = {
-    {"Mouse", [](TZEMForm &form, int choice) { QTest::mouseClick(form.connection.IOTypeGroup->button(choice), Qt::LeftButton); }},
+    {"Mouse", ChooseByMouse},
     {"ArrowKeys", ChooseByArrowKeys},
-    {"ToggleAction",
-     [](TZEMForm &form, int choice) {
-         DoAccessibleAction(form.connection.IOTypeGroup->button(choice), QAccessibleActionInterface::toggleAction());
-     }},
+    {"ToggleAction", ChooseByToggleAction},
 };
 
 INSTANTIATE_TEST_SUITE_P(Paths, LinkChoice, ::testing::ValuesIn(kLinkPaths),

@@ -39,7 +39,7 @@ protected:
 TEST_F(SetupReadout, NamesEveryOneOfTheEightScreenRows)
 {
     // The meter's screen in its own numbering: THDV, THDI, P, CFI, DEG, V+pk, I-pk and, last, THDV.
-    const std::map<int, int> fields{{72, 2},  {73, 19}, {74, 20}, {75, 8},  {76, 15},
+    const std::map<int, int> fields{{72, 2},  {73, 19}, {74, 20}, {75, 8}, {76, 15},
                                     {77, 16}, {78, 2},  {79, 7},  {80, 21}};
     ASSERT_EQ(form->list.ListItemCount, 8);
     form->ApplySetupRecord(Record(fields));
