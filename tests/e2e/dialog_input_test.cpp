@@ -56,15 +56,23 @@ TEST_P(ChooseLan, ConnectsOverLanAndIdentifiesTheMeter)
     form.ui.SerialPortAction->trigger();
     ASSERT_EQ(QApplication::focusWidget(), c.IOTypeRS232);
     if (GetParam() == Path::Keyboard) {
+        // Arrows to LAN, Tab to the address, type it, Enter.
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        ASSERT_TRUE(c.IOTypeLAN->isChecked());
+        for (int step = 0; step < 5 && QApplication::focusWidget() != c.LANIPAddressEdit; ++step)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), c.LANIPAddressEdit);
+        QTest::keyClick(c.LANIPAddressEdit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(c.LANIPAddressEdit, QStringLiteral("127.0.0.1"));
     } else {
         QAccessibleInterface *face = QAccessible::queryAccessibleInterface(c.IOTypeLAN);
         ASSERT_NE(face, nullptr);
         face->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        ASSERT_TRUE(c.IOTypeLAN->isChecked());
+        TypeAccessibly(c.LANIPAddressEdit, QStringLiteral("127.0.0.1"));
     }
-    ASSERT_TRUE(rig.waitUntil([&] { return c.IOTypeLAN->isChecked(); }, 2000));
-    TypeAccessibly(c.LANIPAddressEdit, QStringLiteral("127.0.0.1"));
+    ASSERT_EQ(c.LANIPAddressEdit->text(), QStringLiteral("127.0.0.1"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
 
     EXPECT_TRUE(form.link.Connected) << (rig.platform.messages().empty() ? "" : rig.platform.messages().front());
