@@ -3,6 +3,7 @@
 #include "formats.h"
 #include "platform.h"
 
+#include "link/identity.h"
 #include "link/serial_port.h"
 #include "measure/poll_thread.h"
 
@@ -128,6 +129,7 @@ void TZEMForm::BuildPanels()
     connection.IOTypeGroup->setId(connection.IOTypeLAN, 2);
     connection.IOTypeGroup->setId(connection.IOTypeGPIB, 3);
     connection.LANIPAddressEdit->installEventFilter(this);
+    ConnectionPanel->installEventFilter(this);
     sysConfig.MeasModeGroup->setId(sysConfig.MeasModeDC, 0);
     sysConfig.MeasModeGroup->setId(sysConfig.MeasModeAC, 1);
     sysConfig.MeasModeGroup->setId(sysConfig.MeasModeACDC, 2);
@@ -178,7 +180,10 @@ void TZEMForm::WireHandlers()
     // Only user actions run handlers: code that changes a control blocks its signals while it does.
     connect(ui.ZEMPage, &QTabWidget::currentChanged, this, [this](int index) { ZEMPageChange(index); });
     connect(ui.SerialPortAction, &QAction::triggered, this, [this] { SerialPortClick(); });
-    connect(connection.IOTypeGroup, &QButtonGroup::idClicked, this, [this](int id) { IOType_RGClick(id); });
+    connect(connection.IOTypeGroup, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
+        if (checked)
+            IOType_RGClick(id);
+    });
     connect(connection.SetComPort, &QComboBox::activated, this, [this] { SetComPortChange(); });
     connect(connection.BaudRate, &QComboBox::activated, this, [this] { BaudRateChange(); });
     connect(connection.GPIBAddress, &QComboBox::activated, this, [this] { GPIBAddressChange(); });
@@ -219,6 +224,9 @@ bool TZEMForm::eventFilter(QObject *watched, QEvent *event)
         const auto reason = static_cast<QFocusEvent *>(event)->reason();
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
             LANIPAddressEditEnter();
+    } else if (watched == ConnectionPanel && event->type() == QEvent::KeyPress) {
+        if (ConnectionPanelKeyDown(static_cast<QKeyEvent *>(event)->key()))
+            return true;
     } else if (watched == measure.ListMeasGrid && event->type() == QEvent::KeyPress) {
         if (ListMeasGridKeyDown(static_cast<QKeyEvent *>(event)->key()))
             return true;
@@ -364,8 +372,10 @@ void TZEMForm::UpdateStatusBar()
     setWindowTitle(QStringLiteral("ZEM-4410 Series"));
     static const char *const kBauds[] = {"9600", "19200", "38400", "57600", "115200"};
     const QString p = QStringLiteral("PC Software ") + QString::fromStdString(SoftwareVersionText);
-    const QString s = QStringLiteral("  /  Serial No: ") + QString::fromStdString(identity.InstrumentSerial);
-    const QString f = QStringLiteral("  /  FW Version: ") + QString::fromStdString(identity.FirmwareVersion);
+    const QString s =
+        QStringLiteral("  /  Serial No: ") + QString::fromStdString(zem::ShownIdentityText(identity.InstrumentSerial));
+    const QString f =
+        QStringLiteral("  /  FW Version: ") + QString::fromStdString(zem::ShownIdentityText(identity.FirmwareVersion));
     const QString c = QStringLiteral("  /  Com Port: ") + QString::number(ZEMCom->port());
     const QString b = QStringLiteral("  /  Baud Rate: ")
         + (link.BaudIndex >= 0 && link.BaudIndex <= 4 ? QLatin1String(kBauds[link.BaudIndex]) : QLatin1String(""));

@@ -72,9 +72,13 @@ public:
     bool ConnectLan(const std::string &host);
     void GoOffLine();
     void ReportOffLine();
+    // Ends a set-and-verify loop: callers read RetryCount 3 or more as a lost link, so it says what
+    // the last reply said, not how many repeats it took to get it.
+    void SettleRetryCount(bool lastReplyRight);
 
     // ---- connection dialog, handshake, closing --------------------------------------------------------
     void SerialPortClick();
+    bool ConnectionPanelKeyDown(int key);
     void IOType_RGClick(int index);
     void SetComPortChange();
     void BaudRateChange();

@@ -15,7 +15,24 @@ void TZEMForm::SerialPortClick()
     ui.ZEMPage->setEnabled(false);
     ConnectionPanel->show();
     ConnectionPanel->raise();
-    ConnectionPanel->setFocus();
+    // Focus on the chosen link, so that the arrow keys change it at once.
+    connection.IOTypeGroup->checkedButton()->setFocus(Qt::OtherFocusReason);
+}
+
+// The panel is not a dialog window of its own, so it gives Enter and Escape their dialog meaning
+// itself: keys the focused control leaves unused arrive here. A focused Ok or Cancel takes Enter
+// itself (both are auto-default buttons).
+bool TZEMForm::ConnectionPanelKeyDown(int key)
+{
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        connection.SetConnectionOkBtn->click();
+        return true;
+    }
+    if (key == Qt::Key_Escape) {
+        connection.SetComPortCancelBtn->click();
+        return true;
+    }
+    return false;
 }
 
 namespace {
@@ -89,7 +106,9 @@ bool TZEMForm::CheckIpAddress(const std::string &text)
 void TZEMForm::SetConnectionOkBtnClick()
 {
     OffLineReported = false;
+    // The link is the one the group shows, however it was chosen.
     const int choice = connection.IOTypeGroup->checkedId();
+    link.LinkType = choice + 1;
     if (choice == 0 || choice == 1) {
         if (!link.Connected)
             ZEMCom->close();
@@ -108,7 +127,10 @@ void TZEMForm::SetConnectionOkBtnClick()
         const std::string host = connection.LANIPAddressEdit->text().toStdString();
         if (!CheckIpAddress(host))
             return;
-        // A connection left open by an earlier attempt is reused as it is.
+        // A connection left open by an earlier attempt is reused, but only to the same meter: the
+        // status bar names the address in the field.
+        if (IdLAN.isConnected() && IdLAN.host() != host)
+            IdLAN.disconnect();
         if (!IdLAN.isConnected() && !ConnectLan(host)) {
             ReportOffLine();
             CloseConnectionDialog();

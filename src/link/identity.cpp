@@ -7,7 +7,6 @@
 
 namespace zem {
 
-
 IdentityReply ParseIdentity(std::string_view reply)
 {
     IdentityReply identity;
@@ -69,5 +68,17 @@ double FirmwareVersionNumber(std::string_view firmware)
 }
 
 bool FirmwareAccepted(double version, int32_t date) { return version >= MinFirmwareVersion && date >= MinFirmwareDate; }
+
+std::string ShownIdentityText(std::string_view text)
+{
+    std::string shown;
+    for (const char c : text) {
+        if (shown.size() == ShownIdentityLength)
+            break;
+        if (c >= ' ' && c <= '~')
+            shown += c;
+    }
+    return shown;
+}
 
 } // namespace zem

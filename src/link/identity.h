@@ -2,6 +2,7 @@
 // What the meter says about itself in its *IDN? reply and its firmware date, and whether its firmware
 // is recent enough for this program.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -33,5 +34,11 @@ double FirmwareVersionNumber(std::string_view firmware);
 
 // True when both version and date reach the oldest firmware this program supports.
 bool FirmwareAccepted(double version, int32_t date);
+
+// Serial number or firmware text as the status bar shows it: printable ASCII only (a garbled reply
+// can carry control bytes), cut to ShownIdentityLength characters so that a runaway reply cannot
+// push the rest of the status line out of sight. The stored identity stays as it came.
+inline constexpr std::size_t ShownIdentityLength = 32;
+std::string ShownIdentityText(std::string_view text);
 
 } // namespace zem

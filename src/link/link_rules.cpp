@@ -1,5 +1,6 @@
 #include "link_rules.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 
@@ -42,16 +43,27 @@ int ReadChunkSize(const std::string &lastCommand)
 
 bool IsIpAddressText(const std::string &text)
 {
-    if (text.empty() || text.size() > 15)
-        return false;
-    int dots = 0;
-    for (char c : text) {
-        if (c == '.')
-            ++dots;
-        else if (!(c >= '0' && c <= '9') && c != '+' && c != '-')
+    // Leading zeros are refused: some systems read "010" as octal 8, and the socket layer here
+    // refuses such a field anyway, so the user would only learn of it as an off-line meter.
+    int octets = 0;
+    std::size_t at = 0;
+    for (;;) {
+        const std::size_t end = std::min(text.find('.', at), text.size());
+        const std::size_t digits = end - at;
+        if (digits < 1 || digits > 3 || (digits > 1 && text[at] == '0'))
             return false;
+        int value = 0;
+        for (std::size_t i = at; i < end; ++i) {
+            if (text[i] < '0' || text[i] > '9')
+                return false;
+            value = value * 10 + (text[i] - '0');
+        }
+        if (value > 255 || ++octets > 4)
+            return false;
+        if (end == text.size())
+            return octets == 4;
+        at = end + 1;
     }
-    return dots == 3;
 }
 
 std::string GpibErrorMnemonic(int code)

@@ -16,8 +16,8 @@ int SendWaitMs(bool fastSend, bool cycleSend, int retryCount, const std::string 
 // Bytes a GPIB read asks for, chosen by the last command (waveform queries return long blocks).
 int ReadChunkSize(const std::string &lastCommand);
 
-// The IP address field's check: not empty, only digits, ".", "+" and "-", at most 15 characters and
-// exactly three dots. The four numbers are not range-checked.
+// The IP address field's check: four decimal numbers 0 to 255 joined by dots, written without
+// leading zeros ("192.168.0.101").
 bool IsIpAddressText(const std::string &text);
 
 // NI-488.2 mnemonic of an iberr code; empty for codes the standard does not name.

@@ -182,6 +182,11 @@ void TZEMForm::IdLANDisconnected()
     GoOffLine();
 }
 
+void TZEMForm::SettleRetryCount(bool lastReplyRight)
+{
+    link.RetryCount = lastReplyRight ? 0 : 3;
+}
+
 bool TZEMForm::ConnectLan(const std::string &host)
 {
     if (!IdLAN.connectTo(host, platform_.lanPort(), 5000))

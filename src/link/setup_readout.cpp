@@ -26,6 +26,7 @@ bool TZEMForm::ReadInstrumentSetup()
         reply = ReadResponse();
         ++link.RetryCount;
     }
+    SettleRetryCount(reply.size() == static_cast<std::size_t>(zem::kSetupRecordLength));
     const auto record = zem::ParseSetupRecord(reply);
     if (!record)
         return false;
@@ -66,6 +67,8 @@ void TZEMForm::ApplySetupRecord(const zem::SetupRecord &record)
     settings.KnownFilter = f[41] - 1;
     settings.KnownAutoZero = f[43] - 1;
     settings.KnownThd = f[45] - 1;
+    // The polling worker skips the harmonics query while the meter computes no harmonics.
+    cycle.HarmonicsOff = f[45] == 3;
     settings.KnownAverage = f[44] - 1;
     settings.KnownPtState = f[46] == 1 ? 1 : 0;
     settings.KnownPtRatio = static_cast<int>(record.ratio(47) * 1000.0 + 1e-6);
@@ -82,7 +85,7 @@ void TZEMForm::ApplySetupRecord(const zem::SetupRecord &record)
         const int code = zem::ScreenCodeToFunction(f[static_cast<std::size_t>(72 + row)]);
         list.ListItemFunc[static_cast<std::size_t>(row)] = code;
         list.ScreenItemFunc[static_cast<std::size_t>(row)] = code;
-        if (row < measure.ListMeasGrid->rowCount())
+        if (row <= measure.ListMeasGrid->rowCount())
             SetListName(row, code);
     }
 }
@@ -103,5 +106,6 @@ void TZEMForm::ReadCalibrationRecord()
         text = ReadResponse();
         ++link.RetryCount;
     }
+    SettleRetryCount(zem::CountCalibrationFields(text) == 54);
     zem::StoreCalibrationRecord(text, calibration);
 }

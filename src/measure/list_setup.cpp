@@ -39,6 +39,7 @@ void TZEMForm::SendScreenItem(int item, int code)
         reply = ReadResponse();
         ++link.RetryCount;
     }
+    SettleRetryCount(reply == expected);
 }
 
 void TZEMForm::BuildSlotTable()
@@ -71,6 +72,7 @@ void TZEMForm::SendSlotCount()
         reply = ReadResponse();
         ++link.RetryCount;
     }
+    SettleRetryCount(reply == count);
 }
 
 void TZEMForm::SendSlotItem(int slot)
@@ -91,6 +93,7 @@ void TZEMForm::CheckSlotHeaders()
         fields = zem::SplitAtCommas(ReadResponse());
         ++link.RetryCount;
     }
+    SettleRetryCount(static_cast<int>(fields.size()) == list.SlotCount);
     std::vector<int> mismatched;
     for (int slot = 1; slot <= list.SlotCount; ++slot)
         if (fields[static_cast<std::size_t>(slot - 1)]

@@ -49,5 +49,6 @@ void TZEMForm::QueryWarning()
         reply = ReadResponse();
         ++link.RetryCount;
     }
+    SettleRetryCount(counts(reply));
     ShowWarningCode(reply.substr(0, 4));
 }

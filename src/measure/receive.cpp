@@ -228,6 +228,7 @@ void TZEMForm::CheckErrorStatus()
         status = answer(link.serial() ? 300 : 200);
         ++link.RetryCount;
     }
+    SettleRetryCount(status == "No Error");
 }
 
 void TZEMForm::PostProcessReply()

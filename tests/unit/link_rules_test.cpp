@@ -86,21 +86,35 @@ TEST(GpibText, MessagesAreSpelledExactly)
 
 namespace {
 
-TEST(IpAddressText, CharactersLengthAndDotsOnly)
+TEST(IpAddressText, FourDecimalOctetsFromZeroTo255)
 {
     const std::pair<const char *, bool> cases[] = {
         {"192.168.0.101", true},
-        {"999.999.999.999", true}, // no range check of the four numbers
         {"1.2.3.4", true},
-        {"+1.-2.3.4", true},
-        {"...", true},
+        {"0.0.0.0", true},
+        {"255.255.255.255", true},
+        {"10.0.100.9", true},
+        // An octet above 255, or missing.
+        {"999.1.1.1", false},
+        {"1.1.1.256", false},
+        {"...", false},
+        {"1..2.3", false},
+        {".1.2.3", false},
+        {"1.2.3.", false},
         {"", false},
-        {"1.2.3.4.5", false},        // four dots
+        // Five or three octets, or one of four digits.
+        {"1.2.3.4.5", false},
         {"1.2.3", false},
-        {"1234.999.999.999", false}, // 16 characters
+        {"1234.1.1.1", false},
+        // A leading zero reads as octal on some systems.
+        {"192.168.0.01", false},
+        // Signs, letters, blanks and other separators.
+        {"+1.-2.3.4", false},
         {"192.168.0.1a", false},
         {"192.168.0.1 ", false},
+        {" 192.168.0.1", false},
         {"192,168,0,1", false},
+        {"0x7f.0.0.1", false},
     };
     for (const auto &[text, ok] : cases)
         EXPECT_EQ(zem::IsIpAddressText(text), ok) << '"' << text << '"';

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 TEST(ParseIdentity, SplitsMakerModelSerialAndFirmware)
@@ -85,6 +87,28 @@ TEST(Firmware, AcceptedFromVersion105AndDate20181009)
         const bool accepted = zem::FirmwareAccepted(zem::FirmwareVersionNumber(c.firmware), zem::FirmwareDateNumber(c.date));
         EXPECT_EQ(accepted, c.accepted) << c.firmware << " " << c.date;
     }
+}
+
+TEST(ShownIdentity, PrintableCharactersOnlyCutToTheStatusBarLength)
+{
+    const std::string longSerial(5000, 'S');
+    struct Case {
+        std::string text, shown;
+    } const cases[] = {
+        {"A1234567", "A1234567"},
+        {"V1.06", "V1.06"},
+        {" SN 77 ", " SN 77 "},               // blanks are printable and stay
+        {"A12\r\n\x1b[2J34\t5", "A12[2J345"}, // control bytes and escape sequences lose their controls
+        {std::string("A1\0B2", 5), "A1B2"},
+        // DEL and bytes above ASCII are not shown.
+        {std::string("\x7f\x80\xc3\xa9") + "AB\xff", "AB"},
+        {longSerial, std::string(zem::ShownIdentityLength, 'S')},
+        // The cut counts shown characters, not the bytes dropped before them.
+        {std::string(100, '\x01') + "V1.06", "V1.06"},
+        {"", ""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(zem::ShownIdentityText(c.text), c.shown) << c.text.size();
 }
 
 } // namespace
