@@ -40,9 +40,9 @@ void TZEMForm::UpdateMeasDisplay()
             FollowAutoRanges();
         for (int row = 1; row <= list.ListItemCount; ++row) {
             const int code = list.ListItemFunc[static_cast<std::size_t>(row)];
-            // A screen item code the meter reported outside the function table names no function,
+            // A screen item code the meter reported outside the list's functions names no function,
             // so the row has no reading.
-            if (zem::FindMeasFunction(code) == nullptr) {
+            if (code < 0 || code >= zem::ListableFunctionCount) {
                 for (int column = 2; column <= 4; ++column)
                     SetListCell(row, column, QString());
                 continue;

@@ -5,8 +5,10 @@
 #include <QChildEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QStyleOptionFocusRect>
-#include <QStylePainter>
+#include <QPainter>
+#include <QPen>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
 
 namespace {
 // What a screen reader sees of a box: a group named by its caption that can be pressed.
@@ -108,9 +110,13 @@ void EnlargeBox::paintEvent(QPaintEvent *event)
     if (!hasFocus())
         return;
     // A keyboard user needs to see which box Space would open.
-    QStylePainter painter(this);
-    QStyleOptionFocusRect option;
-    option.initFrom(this);
-    option.rect = rect().adjusted(1, 1, -1, -1);
-    painter.drawPrimitive(QStyle::PE_FrameFocusRect, option);
+    QStyleOptionGroupBox option;
+    initStyleOption(&option);
+    // Below the caption, so that the mark does not cross its text.
+    const QRect caption = style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, this);
+    QRect frame = rect();
+    frame.setTop(caption.bottom() + 1);
+    QPainter painter(this);
+    painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+    painter.drawRect(frame.adjusted(1, 1, -1, -1));
 }

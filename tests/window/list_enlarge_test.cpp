@@ -475,20 +475,23 @@ TEST_F(ListWindow, AScreenItemOutsideTheFunctionTableShowsNoReading)
 {
     zem::SetupRecord record = MeterSetup(1);
     record.field[74] = 999; // row 2
+    record.field[76] = 28;  // row 4: the warning code, which is no list function
     form->ApplySetupRecord(record);
     EXPECT_EQ(name(2), QString());
     form->BuildSlotTable();
     std::string reply;
-    for (int slot = 1; slot <= form->list.SlotCount; ++slot)
-        reply += (slot > 1 ? "," : "") + std::string("+1.0000E+00");
+    for (int slot = 1; slot < form->list.SlotCount; ++slot)
+        reply += "+1.0000E+00,";
+    reply += "0100"; // the warning code comes last
     form->link.LastReply = reply;
     form->cycle.Measuring = true;
     form->cycle.TrackingRestartPending = true;
     form->UpdateMeasDisplay();
     form->cycle.Measuring = false;
     EXPECT_EQ(form->ListCell(1, 2), QStringLiteral("+1.0000 V"));
-    for (int column = 2; column <= 4; ++column)
-        EXPECT_EQ(form->ListCell(2, column), QString()) << column;
+    for (int row : {2, 4})
+        for (int column = 2; column <= 4; ++column)
+            EXPECT_EQ(form->ListCell(row, column), QString()) << row << " " << column;
     EXPECT_EQ(form->ListCell(3, 3), QStringLiteral("+1.0000 W"));
 }
 
