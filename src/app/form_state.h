@@ -97,6 +97,8 @@ struct CycleState {
 // The value each meter setting is known to have; a setting is sent only when it changes.
 struct SettingCache {
     int KnownMode = 0;
+    // KnownMode came from the meter; until then names follow the page's start mode.
+    bool KnownModeRead = false;
     int KnownCrestFactor = 0;
     int KnownVoltAuto = 0;
     int KnownVoltRange = 0;

@@ -93,9 +93,10 @@ void Platform::showWarning(QWidget *owner, const QString &caption, const QString
     QMessageBox::warning(owner, caption, text, QMessageBox::Ok);
 }
 
-bool Platform::askOkCancel(QWidget *owner, const QString &caption, const QString &text)
+bool Platform::askOkCancel(QWidget *owner, const QString &caption, const QString &text, BoxIcon icon)
 {
-    QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok | QMessageBox::Cancel, owner);
+    QMessageBox box(icon == BoxIcon::Warning ? QMessageBox::Warning : QMessageBox::NoIcon, caption, text,
+                    QMessageBox::Ok | QMessageBox::Cancel, owner);
     return box.exec() == QMessageBox::Ok;
 }
 

@@ -40,9 +40,10 @@ public:
     virtual void sleep(int milliseconds);
 
     // Modal boxes. Every box of the product carries a caption; warnings show the warning icon and
-    // an OK button, questions OK and Cancel (true for OK).
+    // an OK button, questions OK and Cancel (true for OK) with the icon the question calls for.
+    enum class BoxIcon { None, Warning };
     virtual void showWarning(QWidget *owner, const QString &caption, const QString &text);
-    virtual bool askOkCancel(QWidget *owner, const QString &caption, const QString &text);
+    virtual bool askOkCancel(QWidget *owner, const QString &caption, const QString &text, BoxIcon icon);
     // Returns nothing when the user cancels.
     virtual std::optional<QString> inputBox(QWidget *owner, const QString &caption, const QString &prompt,
                                             const QString &initial);

@@ -15,9 +15,9 @@
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTableWidget>
 #include <QLineSeries>
 #include <QValueAxis>
 #include <QDateTime>
@@ -133,6 +133,11 @@ void TZEMForm::BuildPanels()
     sysConfig.MeasModeGroup->setId(sysConfig.MeasModeDC, 0);
     sysConfig.MeasModeGroup->setId(sysConfig.MeasModeAC, 1);
     sysConfig.MeasModeGroup->setId(sysConfig.MeasModeACDC, 2);
+    // The meter's measure mode and integrator function are shown but not yet settable from here: a
+    // choice on the page would not reach the meter, so the radios stay out of the user's reach.
+    sysConfig.MeasMode->setEnabled(false);
+    measure.IntegFuncWatt->setEnabled(false);
+    measure.IntegFuncAmpere->setEnabled(false);
     BuildListGrid();
     BuildEnlargeBoxes();
     FillEnlargeFunctions();
@@ -191,14 +196,17 @@ void TZEMForm::WireHandlers()
     connect(connection.SetComPortCancelBtn, &QPushButton::clicked, this, [this] { SetComPortCancelBtnClick(); });
     connect(measure.InsertItemBtn, &QPushButton::clicked, this, [this] { InsertItemBtnClick(); });
     connect(measure.DelItemBtn, &QPushButton::clicked, this, [this] { DelItemBtnClick(); });
-    connect(measure.ListMeasItemScreenSync, &QCheckBox::clicked, this,
+    connect(measure.ListMeasItemScreenSync, &QCheckBox::toggled, this,
             [this](bool checked) { ListMeasItemScreenSyncClick(checked); });
+    connect(measure.ListMeasGrid, &QTableWidget::itemChanged, this,
+            [this](QTableWidgetItem *item) { ListMeasGridItemChanged(item->row() + 1, item->column(), item->text()); });
     connect(measure.MeasResultPage, &QTabWidget::currentChanged, this, [this](int index) { MeasResultPageChange(index); });
     focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
-        // Leaving the grid, not moving into its own cell editor, and not the window losing focus.
+        // Leaving the grid, not moving into its own cell editor, and not the window losing focus,
+        // either to another program or to a box that a handler of the grid has opened.
         QWidget *grid = measure.ListMeasGrid;
         auto inside = [grid](QWidget *w) { return w != nullptr && (w == grid || grid->isAncestorOf(w)); };
-        if (inside(old) && now != nullptr && !inside(now))
+        if (inside(old) && now != nullptr && !inside(now) && now->window() == grid->window())
             ListMeasGridExit();
     });
     connect(measure.MeasItemStartBtn, &QPushButton::clicked, this, [this] { MeasItemStartBtnClick(); });
@@ -230,12 +238,6 @@ bool TZEMForm::eventFilter(QObject *watched, QEvent *event)
     } else if (watched == measure.ListMeasGrid && event->type() == QEvent::KeyPress) {
         if (ListMeasGridKeyDown(static_cast<QKeyEvent *>(event)->key()))
             return true;
-    } else if (event->type() == QEvent::MouseButtonRelease) {
-        const QVariant item = watched->property("enlargeItem");
-        if (item.isValid() && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
-            EnlargeBoxClick(item.toInt());
-            return true;
-        }
     }
     return QMainWindow::eventFilter(watched, event);
 }
@@ -340,6 +342,12 @@ void TZEMForm::ReadExeDate()
 
 void TZEMForm::ResetConnectionState()
 {
+    // A link lost during a run leaves the run's locks behind on controls that unlocking the on-line
+    // panels does not reach; the new connection starts idle.
+    ui.TestReportAction->setEnabled(true);
+    measure.ListMeasItemScreenSync->setEnabled(true);
+    SetIntegSettingsLocked(false);
+    SetSettingControlsLocked(false);
     cycle.reset();
     cycle.IntegRunning = false;
     cycle.IntegStopped = false;

@@ -106,6 +106,8 @@ public:
     bool ListMeasGridCanDeleteRow(int row);
     void ListMeasGridAutoDeleteRow(int row);
     void ListMeasGridComboChange(int row, const QString &name);
+    // A cell's text changed by the user other than through the drop-down.
+    void ListMeasGridItemChanged(int row, int column, const QString &text);
     void ListMeasGridExit();
     void ListMeasItemScreenSyncClick(bool checked);
     void MeasResultPageChange(int index);
@@ -147,6 +149,8 @@ public:
     // ---- integrator ----------------------------------------------------------------------------------
     void ClearReadings();
     void IntegBtnTimerTimer();
+    // Shows the meter's integrator function (0 Watt, 1 Ampere) in the radio and the value captions.
+    void SelectIntegFuncItem(int item);
     bool CheckIntegSetTime();
     void CheckIntegTimeout();
 

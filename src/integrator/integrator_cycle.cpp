@@ -40,6 +40,18 @@ void TZEMForm::CheckIntegTimeout() {}
 
 void TZEMForm::SetIntegSettingsLocked(bool locked) { measure.IntegFunc->setEnabled(!locked); }
 
+void TZEMForm::SelectIntegFuncItem(int item)
+{
+    const bool ampere = item != 0;
+    {
+        const QSignalBlocker quiet(measure.IntegFuncGroup);
+        (ampere ? measure.IntegFuncAmpere : measure.IntegFuncWatt)->setChecked(true);
+    }
+    measure.IntegDisplay->setText(ampere ? QStringLiteral("q") : QStringLiteral("WP"));
+    measure.IntegDisplay1->setText(ampere ? QStringLiteral("q+") : QStringLiteral("WP+"));
+    measure.IntegDisplay2->setText(ampere ? QStringLiteral("q-") : QStringLiteral("WP-"));
+}
+
 void TZEMForm::ShowIntegReadings()
 {
     const bool watt = measure.IntegFuncGroup->checkedButton() == measure.IntegFuncWatt;

@@ -12,7 +12,7 @@ bool TZEMForm::FormCloseQuery()
 {
     const QString question = cycle.busy() ? QStringLiteral("The system being tested is determined to leave ?")
                                           : QStringLiteral("The system determines to leave ?");
-    if (!platform_.askOkCancel(isVisible() ? this : nullptr, WarningCaption, question))
+    if (!platform_.askOkCancel(isVisible() ? this : nullptr, WarningCaption, question, Platform::BoxIcon::None))
         return false;
     if (!link.Connected)
         return true;

@@ -47,6 +47,7 @@ void TZEMForm::ApplySetupRecord(const zem::SetupRecord &record)
 
     settings.KnownCrestFactor = f[42] - 1 == 1 ? 1 : 0;
     settings.KnownMode = f[72] - 1;
+    settings.KnownModeRead = true;
     SelectMeasModeItem(f[72] - 1);
     FillEnlargeFunctions();
     if (f[70] == 0) {
@@ -76,6 +77,7 @@ void TZEMForm::ApplySetupRecord(const zem::SetupRecord &record)
     settings.KnownCtRatio = static_cast<int>(record.ratio(52) * 1000.0 + 1e-6);
     settings.KnownIntegMode = f[60] - 1;
     settings.KnownIntegFunction = f[61] - 1;
+    SelectIntegFuncItem(f[61] - 1);
     IntegSetSeconds = (f[62] * 256 + f[63]) * 3600 + f[64] * 60 + f[65];
     settings.KnownIntegTime = IntegSetSeconds;
     settings.KnownMaxHold = f[81] == 1 ? 0 : 1;

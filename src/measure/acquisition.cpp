@@ -23,7 +23,8 @@ void TZEMForm::MeasItemStartBtnClick()
             return;
     }
     if (!measure.LogCheck->isChecked()
-        && platform_.askOkCancel(this, WarningCaption, QStringLiteral("Will the parameters be recorded ?"))) {
+        && platform_.askOkCancel(this, WarningCaption, QStringLiteral("Will the parameters be recorded ?"),
+                                 Platform::BoxIcon::Warning)) {
         const QSignalBlocker quiet(measure.LogCheck);
         measure.LogCheck->setChecked(true);
     }

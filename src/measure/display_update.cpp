@@ -3,6 +3,7 @@
 
 #include "app/zemform.h"
 #include "measure/decode.h"
+#include "measure/functions.h"
 
 #include <QLabel>
 
@@ -38,7 +39,15 @@ void TZEMForm::UpdateMeasDisplay()
         if (!cycle.IntegRunning && !cycle.IntegStopped)
             FollowAutoRanges();
         for (int row = 1; row <= list.ListItemCount; ++row) {
-            const auto f = static_cast<std::size_t>(list.ListItemFunc[static_cast<std::size_t>(row)]);
+            const int code = list.ListItemFunc[static_cast<std::size_t>(row)];
+            // A screen item code the meter reported outside the list's functions names no function,
+            // so the row has no reading.
+            if (code < 0 || code >= zem::ListableFunctionCount) {
+                for (int column = 2; column <= 4; ++column)
+                    SetListCell(row, column, QString());
+                continue;
+            }
+            const auto f = static_cast<std::size_t>(code);
             SetListCell(row, 2, QString::fromStdString(tracking.MeasText[f]));
             SetListCell(row, 3, QString::fromStdString(tracking.MeasMaxText[f]));
             SetListCell(row, 4, QString::fromStdString(tracking.MeasMinText[f]));

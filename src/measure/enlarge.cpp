@@ -2,11 +2,11 @@
 // an item's function by clicking its box.
 
 #include "app/zemform.h"
+#include "measure/enlarge_box.h"
 #include "measure/functions.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>
-#include <QMouseEvent>
 #include <QRadioButton>
 
 void TZEMForm::BuildEnlargeBoxes()
@@ -21,16 +21,11 @@ void TZEMForm::BuildEnlargeBoxes()
         {measure.Item4Box, measure.Item4MainLab, measure.Item4MainUnitLab, measure.Item4MaxLab,
          measure.Item4MaxUnitLab, measure.Item4MinLab, measure.Item4MinUnitLab},
     }};
-    // A click anywhere in a box, on its labels too, opens the chooser for that item.
-    for (int n = 1; n <= 4; ++n) {
-        QGroupBox *box = enlargeBoxes[static_cast<std::size_t>(n - 1)].box;
-        box->setProperty("enlargeItem", n);
-        box->installEventFilter(this);
-        for (QWidget *child : box->findChildren<QWidget *>()) {
-            child->setProperty("enlargeItem", n);
-            child->installEventFilter(this);
-        }
-    }
+    // Every way of pressing a box (mouse, keyboard, assistive technology) opens the chooser.
+    connect(measure.Item1Box, &EnlargeBox::pressed, this, [this] { Item1BoxClick(); });
+    connect(measure.Item2Box, &EnlargeBox::pressed, this, [this] { Item2BoxClick(); });
+    connect(measure.Item3Box, &EnlargeBox::pressed, this, [this] { Item3BoxClick(); });
+    connect(measure.Item4Box, &EnlargeBox::pressed, this, [this] { Item4BoxClick(); });
     EnlargeFunGroup = new QButtonGroup(this);
     EnlargeFunGroup->setExclusive(true);
 }
@@ -46,20 +41,31 @@ void TZEMForm::FillEnlargeFunctions()
     // only while the list is not mirrored there.
     const int last = measure.ListMeasItemScreenSync->isChecked() ? 18 : 27;
     auto *layout = static_cast<QGridLayout *>(enlargeUi.EnlargeFunRadioGroup->layout());
+    // Three columns, each filled from the top before the next one starts.
+    const int perColumn = (last + 1 + 2) / 3;
     for (int code = 0; code <= last; ++code) {
         auto *button = new QRadioButton(QString::fromStdString(std::string(zem::ListName(code, mode))), enlargeUi.EnlargeFunRadioGroup);
         button->setAccessibleName(button->text());
         EnlargeFunGroup->addButton(button, code);
-        layout->addWidget(button, code / 3, code % 3);
+        layout->addWidget(button, code % perColumn, code / perColumn);
     }
 }
 
 void TZEMForm::EnlargeBoxClick(int item)
 {
+    // Off-line and during a run the boxes are disabled: the list may not change then.
+    if (item < 1 || item > 4 || !enlargeBoxes[static_cast<std::size_t>(item - 1)].box->isEnabled())
+        return;
     EnlargeItemSel = item;
     ui.ZEMPage->setEnabled(false);
-    if (QAbstractButton *button = EnlargeFunGroup->button(list.ListItemFunc[static_cast<std::size_t>(item)]))
+    if (QAbstractButton *button = EnlargeFunGroup->button(list.ListItemFunc[static_cast<std::size_t>(item)])) {
         button->setChecked(true);
+    } else if (QAbstractButton *checked = EnlargeFunGroup->checkedButton()) {
+        // A function the chooser does not offer: nothing is chosen rather than the previous box's.
+        EnlargeFunGroup->setExclusive(false);
+        checked->setChecked(false);
+        EnlargeFunGroup->setExclusive(true);
+    }
     SetEnlargeItemPanel->show();
     SetEnlargeItemPanel->raise();
     SetEnlargeItemPanel->setFocus();
@@ -86,9 +92,10 @@ void TZEMForm::EnlargeFunOkBtnClick()
         ClearListRow(item);
         SetListName(item, code);
         InitEnlargeBox(item);
+        // A lost link has already gone off-line; the chooser closes all the same.
         if (measure.ListMeasItemScreenSync->isChecked() && code < 19
-            && code != list.ScreenItemFunc[static_cast<std::size_t>(item)] && !MirrorScreenItem(item, code))
-            return;
+            && code != list.ScreenItemFunc[static_cast<std::size_t>(item)])
+            (void)MirrorScreenItem(item, code);
     }
     CloseEnlargeChooser();
 }

@@ -41,6 +41,8 @@ inline constexpr int WarnFunc = 28;         // four-digit warning code
 
 // Index 0 of the MeasMode radio group: the meter measures DC, and codes 0 and 3 are named Vdc and Idc.
 inline constexpr int DcMeasMode = 0;
+// The mode the System Configuration page starts with (AC), before any meter has reported its own.
+inline constexpr int StartMeasMode = 1;
 
 // The one table of measurement functions, indexed by code.
 extern const std::array<MeasFunction, MeasFunctionCount> MeasFunctions;

@@ -28,7 +28,12 @@ int CountAnswer(const QString &text)
 }
 } // namespace
 
-int TZEMForm::MeasModeItem() const { return sysConfig.MeasModeGroup->checkedId(); }
+int TZEMForm::MeasModeItem() const
+{
+    // Names follow the mode the meter is known to measure in, whatever the page's radio shows; before
+    // a meter has reported its set-up, the page's start mode.
+    return settings.KnownModeRead ? settings.KnownMode : zem::StartMeasMode;
+}
 
 void TZEMForm::SelectMeasModeItem(int item)
 {
@@ -70,6 +75,8 @@ QString TZEMForm::ListCell(int row, int column) const
 void TZEMForm::SetListCell(int row, int column, const QString &text)
 {
     QTableWidget *grid = measure.ListMeasGrid;
+    // Only the user's edits of a cell run the grid's handlers.
+    const QSignalBlocker quiet(grid);
     QTableWidgetItem *item = grid->item(row - 1, column);
     if (item == nullptr) {
         item = new QTableWidgetItem;
@@ -208,6 +215,9 @@ void TZEMForm::DelItemBtnClick()
     list.ListItemCount = count;
     list.ListItemFunc[0] = count;
     measure.ListMeasureDataPanel->setFocus();
+    // The boxes of removed items must not go on showing them.
+    for (int box = count + 1; box <= 4; ++box)
+        InitEnlargeBox(box);
 }
 
 int TZEMForm::CurrentListRow() const { return measure.ListMeasGrid->currentRow() + 1; }
@@ -268,13 +278,31 @@ void TZEMForm::ListMeasGridAutoDeleteRow(int row)
 
 void TZEMForm::ListMeasGridComboChange(int row, const QString &name)
 {
+    const std::optional<int> code = zem::LookUpFunction(name.toStdString());
+    if (!code) {
+        // Not a function: the cell goes back to the item's function and nothing else changes.
+        SetListName(row, list.ListItemFunc[static_cast<std::size_t>(row)]);
+        return;
+    }
     ClearListRow(row);
     SetListCell(row, 1, name);
-    const int code = zem::LookUpFunction(name.toStdString()).value_or(-1);
-    if (code >= 0)
-        list.ListItemFunc[static_cast<std::size_t>(row)] = code;
+    list.ListItemFunc[static_cast<std::size_t>(row)] = *code;
     measure.ListMeasGrid->closePersistentEditor(measure.ListMeasGrid->currentItem());
     measure.ListMeasureDataPanel->setFocus();
+}
+
+void TZEMForm::ListMeasGridItemChanged(int row, int column, const QString &text)
+{
+    if (column != 1 || row < 1 || row > list.ListItemCount)
+        return;
+    // A name written into the cell by other means than the drop-down (an assistive technology's
+    // "set text", for one) is a choice like any other, and is refused where the drop-down would not
+    // open: off-line and during a run.
+    if (!measure.ListMeasGrid->isEnabled() || cycle.Measuring) {
+        SetListName(row, list.ListItemFunc[static_cast<std::size_t>(row)]);
+        return;
+    }
+    ListMeasGridComboChange(row, text);
 }
 
 void TZEMForm::ListMeasGridExit()
@@ -302,6 +330,8 @@ bool TZEMForm::ListMeasGridKeyDown(int key)
     const int row = std::max(CurrentListRow(), 1);
     if (key == Qt::Key_Insert) {
         grid->insertRow(row - 1);
+        // The new row becomes the current one, as the item that was there moves down.
+        grid->setCurrentCell(row - 1, std::max(grid->currentColumn(), 0));
         ListMeasGridAutoInsertRow(row);
         return true;
     }

@@ -4,14 +4,22 @@
 #include "measure/decode.h"
 
 #include <QLabel>
+#include <QStyle>
+#include <QVariant>
 
 namespace {
-// Restyling a widget is costly and every reading carries the warning code: change only what changed.
-void SetTextColour(QWidget *w, const char *colour)
+// The indicators' fonts and colours live in their fixed style sheets, which colour a widget by its
+// "warning" property. A warning only flips that property, so nothing else of the look changes, and
+// since every reading carries the warning code, only a mark that changes is restyled.
+void SetWarningMark(QWidget *w, bool on)
 {
-    const QString style = QStringLiteral("color: %1;").arg(QLatin1String(colour));
-    if (w->styleSheet() != style)
-        w->setStyleSheet(style);
+    const QVariant now = w->property("warning");
+    if (now.isValid() && now.toBool() == on)
+        return;
+    w->setProperty("warning", on);
+    w->style()->unpolish(w);
+    w->style()->polish(w);
+    w->update();
 }
 } // namespace
 
@@ -23,16 +31,16 @@ void TZEMForm::ShowWarningCode(const std::string &code)
     if (code.size() >= 1)
         for (QWidget *w : std::initializer_list<QWidget *>{measure.MeasVoltRangeGroupBox, measure.MeasVoltRangeLab,
                                                            measure.MeasVoltRangeUnitLab, measure.MeasVoltRangeAutoLab})
-            SetTextColour(w, on(0) ? "red" : "lime");
+            SetWarningMark(w, on(0));
     if (code.size() >= 2)
         for (QWidget *w : std::initializer_list<QWidget *>{measure.MeasCurrentRangeGroupBox, measure.MeasCurrentRangeLab,
                                                            measure.MeasCurrentRangeUnitLab,
                                                            measure.MeasCurrentRangeAutoLab})
-            SetTextColour(w, on(1) ? "red" : "lime");
+            SetWarningMark(w, on(1));
     if (code.size() >= 3)
-        SetTextColour(measure.MeasPVStatusLab, on(2) ? "red" : "grey");
+        SetWarningMark(measure.MeasPVStatusLab, on(2));
     if (code.size() >= 4)
-        SetTextColour(measure.MeasPIStatusLab, on(3) ? "red" : "grey");
+        SetWarningMark(measure.MeasPIStatusLab, on(3));
 }
 
 void TZEMForm::QueryWarning()

@@ -3,6 +3,10 @@
 
 #include "rig.h"
 
+#include <QAccessible>
+#include <QAccessibleInterface>
+#include <QAction>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -54,6 +58,8 @@ TEST_F(ListOnMeter, StartSendsOnlyTheChangedSlotsAndChecksTheHeaders)
     sent.resize(expected.size());
     EXPECT_EQ(sent, expected);
     EXPECT_EQ(form.list.SentSlotFunc, form.list.SlotFunc);
+    // The question before the run carries the warning icon.
+    EXPECT_EQ(rig.platform.questionIcons(), std::vector<Platform::BoxIcon>{Platform::BoxIcon::Warning});
 }
 
 TEST_F(ListOnMeter, AShortHeaderReplyIsAskedAgain)
@@ -102,6 +108,49 @@ TEST_F(ListOnMeter, ScreenMirrorSendsAChangedItemOnceAndNeverTimeOrEnergy)
     form.ListMeasGridExit();
     EXPECT_TRUE(Since(rig, later).empty());
     EXPECT_TRUE(rig.platform.messages().empty());
+}
+
+TEST_F(ListOnMeter, TickingTheScreenBoxThroughAssistiveTechnologyMirrorsTheList)
+{
+    TZEMForm &form = *rig.form;
+    form.ListMeasGridComboChange(3, QStringLiteral("THDV"));
+    form.ListMeasGridComboChange(4, QStringLiteral("WP")); // never on the meter's screen
+    const std::size_t from = rig.received(Link::LAN).size();
+    QAccessibleInterface *box = QAccessible::queryAccessibleInterface(form.measure.ListMeasItemScreenSync);
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(box->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+    box->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_TRUE(form.measure.ListMeasItemScreenSync->isChecked());
+    EXPECT_EQ(Since(rig, from), (std::vector<std::string>{":DISPLAY:ITEM3 UTHD", ":DISPLAY:ITEM3?"}));
+    EXPECT_EQ(form.list.ScreenItemFunc[3], 17);
+
+    // Unticking sends nothing.
+    const std::size_t later = rig.received(Link::LAN).size();
+    box->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_FALSE(form.measure.ListMeasItemScreenSync->isChecked());
+    EXPECT_TRUE(Since(rig, later).empty());
+    EXPECT_TRUE(rig.platform.messages().empty());
+}
+
+TEST_F(ListOnMeter, ANewConnectionAfterALinkLostMidRunStartsIdle)
+{
+    TZEMForm &form = *rig.form;
+    rig.platform.answers = {false};
+    form.measure.MeasItemStartBtn->click();
+    ASSERT_TRUE(form.cycle.Measuring);
+    ASSERT_TRUE(rig.waitUntil([&] { return form.cycle.NumericReplies >= 1; }, 15000));
+    EXPECT_FALSE(form.measure.ListMeasItemScreenSync->isEnabled());
+    EXPECT_FALSE(form.measure.IntegFunc->isEnabled());
+    EXPECT_FALSE(form.ui.TestReportAction->isEnabled());
+
+    form.ReportOffLine(); // what a failed exchange of the run does
+    ASSERT_FALSE(form.link.Connected);
+    ASSERT_TRUE(rig.connect(Link::LAN));
+    EXPECT_FALSE(form.cycle.Measuring);
+    EXPECT_TRUE(form.measure.ListMeasItemScreenSync->isEnabled());
+    EXPECT_TRUE(form.measure.IntegFunc->isEnabled());
+    EXPECT_TRUE(form.ui.TestReportAction->isEnabled());
+    EXPECT_TRUE(form.measure.MeasItemStartBtn->isEnabled());
 }
 
 } // namespace

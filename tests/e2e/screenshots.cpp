@@ -43,6 +43,18 @@ int main(int argc, char **argv)
     rig.waitUntil([&] { return form.cycle.NumericReplies >= 6; }, 20000);
     shoot("measuring-enlarge.png");
     form.measure.MeasItemStopBtn->click();
+    // A keyboard user on the enlarged view: the focused box, then its chooser opened with Space.
+    form.activateWindow();
+    rig.waitUntil([&] { return form.isActiveWindow(); }, 2000);
+    form.measure.Item2Box->setFocus(Qt::TabFocusReason);
+    rig.waitUntil([&] { return form.measure.Item2Box->hasFocus(); }, 2000);
+    shoot("enlarge-focus.png");
+    form.measure.Item2Box->press();
+    shoot("enlarge-chooser.png");
+    form.enlargeUi.EnlargeFunCancelBtn->click();
+    // Every warning mark lit: the range indicators keep their size.
+    form.ShowWarningCode("1111");
+    shoot("warning-marks.png");
     std::printf("screenshots in %s\n", qPrintable(out));
     return 0;
 }
