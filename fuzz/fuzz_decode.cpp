@@ -32,10 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         tracking.MeasText[f] = zem::DecodeMeasValue(func, field, tracking, flags);
 
         // The maximum never lies below the minimum: both start equal and only move outwards.
-        const bool ordered = tracking.MeasMaxExp[f] > tracking.MeasMinExp[f] ||
-                             (tracking.MeasMaxExp[f] == tracking.MeasMinExp[f] &&
-                              !(tracking.MeasMaxValue[f] < tracking.MeasMinValue[f]));
-        if (!ordered)
+        if (zem::CompareReadings(tracking.MeasMaxValue[f], tracking.MeasMaxExp[f], tracking.MeasMinValue[f],
+                                 tracking.MeasMinExp[f]) < 0)
             __builtin_trap();
         // The display text never grows beyond the field, a blank and the longest unit, or a time.
         if (tracking.MeasText[f].size() > field.size() + 16 && tracking.MeasText[f].size() > 64)
