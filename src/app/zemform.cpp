@@ -109,7 +109,7 @@ void TZEMForm::BuildPanels()
     SetEnlargeItemPanel = new QFrame(client);
     enlargeUi.setupUi(SetEnlargeItemPanel);
     VASkippingEditPanel = new QFrame(client);
-    VASkippingEditPanel->setObjectName(QStringLiteral("VASkippingEditPanel"));
+    skipUi.setupUi(VASkippingEditPanel);
     VASkippingEditPanel->setFrameShape(QFrame::Panel);
     for (QFrame *panel : {ConnectionPanel, LoadParaPanel, SetEnlargeItemPanel, VASkippingEditPanel}) {
         panel->setAutoFillBackground(true);

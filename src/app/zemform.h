@@ -5,6 +5,7 @@
 
 #include "form_state.h"
 
+#include "config/range_table.h"
 #include "link/gpib_library.h"
 #include "link/setup_record.h"
 #include "link/tcp_client.h"
@@ -19,6 +20,7 @@
 #include "ui_SysConfigPage.h"
 #include "ui_TestPage.h"
 #include "ui_TestReportPage.h"
+#include "ui_VASkippingEditPanel.h"
 
 #include <QMainWindow>
 
@@ -31,7 +33,13 @@
 
 class Platform;
 class QButtonGroup;
+class QCheckBox;
 class QCloseEvent;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class RadioGroup;
+class CheckGroup;
 class QGroupBox;
 class QLabel;
 class QTimer;
@@ -40,6 +48,56 @@ class SerialPort;
 namespace zem {
 enum class WaveBlock;
 }
+
+// One set of the setting controls: the System Configuration page's, or their copies on the Test
+// Report page's "System" tab. ReportMode chooses the set the setting routines read; both sets share
+// every handler.
+struct SettingControls {
+    QWidget *Panel = nullptr; // SysConfigPanel or TestReportConfigSysPanel: takes the focus after a setting
+    RadioGroup *MeasMode = nullptr;
+    QGroupBox *VoltCorrentRangeGroupBox = nullptr;
+    RadioGroup *VoltRange = nullptr;
+    RadioGroup *CurrentRange = nullptr;
+    QCheckBox *VoltAutoCheckBox = nullptr;
+    QCheckBox *CurrentAutoCheckBox = nullptr;
+    RadioGroup *SyncSourceSetup = nullptr;
+    RadioGroup *FilterSetup = nullptr;
+    RadioGroup *AutoZeroSetup = nullptr;
+    RadioGroup *CFSetup = nullptr;
+    RadioGroup *THDSetup = nullptr;
+    RadioGroup *AVGSetup = nullptr;
+    RadioGroup *MaxHold = nullptr;
+    RadioGroup *ShowLCDScreen = nullptr;
+    QCheckBox *PTCheck = nullptr;
+    QCheckBox *CTCheck = nullptr;
+    QLineEdit *PTEdit = nullptr;
+    QLineEdit *CTEdit = nullptr;
+    QComboBox *DisplayPage = nullptr;
+    QCheckBox *VAConfigCheckBox = nullptr;
+    QPushButton *SkipEditBtn = nullptr;
+};
+
+// The System Status area of the Measure page (Meas...) or its twin on the Test Report page
+// (ReportMeas...). A confirmed setting and a range or warning reading always write both.
+struct StatusLabels {
+    QLabel *MeasModeStatusLab = nullptr;
+    QLabel *CFStatusLab = nullptr;
+    QLabel *AvgStatusLab = nullptr;
+    QLabel *FilterStatusLab = nullptr;
+    QLabel *PTStatusLab = nullptr;
+    QLabel *CTStatusLab = nullptr;
+    QLabel *MaxHoldStatusLab = nullptr;
+    QLabel *PVStatusLab = nullptr;
+    QLabel *PIStatusLab = nullptr;
+    QGroupBox *VoltRangeGroupBox = nullptr;
+    QLabel *VoltRangeLab = nullptr;
+    QLabel *VoltRangeUnitLab = nullptr;
+    QLabel *VoltRangeAutoLab = nullptr;
+    QGroupBox *CurrentRangeGroupBox = nullptr;
+    QLabel *CurrentRangeLab = nullptr;
+    QLabel *CurrentRangeUnitLab = nullptr;
+    QLabel *CurrentRangeAutoLab = nullptr;
+};
 
 class TZEMForm : public QMainWindow {
     Q_OBJECT
@@ -157,7 +215,90 @@ public:
     // ---- range indicators, integrator status ---------------------------------------------------------
     void ShowWarningCode(const std::string &code);
     void QueryWarning();
+    void ShowRangeLabel(zem::RangeKind kind);
+    void WarnRangeTimerTimer();
+    // Writes the range indicator of a kind on both pages: number and unit ("V", "mA" or "A").
+    void WriteRangeIndicator(zem::RangeKind kind, const QString &number, const QString &unit);
+    // Starts the settling wait after a range change: the page panel of the active set stays locked
+    // until limit ticks of 1000 ms have passed.
+    void StartRangeSettle(int limit);
     void ShowIntegStatus();
+
+    // ---- setting commands and the System Configuration page ------------------------------------------
+    // The controls the setting routines read: the Test Report copies in ReportMode, else the page's.
+    SettingControls &ActiveSet() { return ReportMode ? reportSet : mainSet; }
+    void SetMeasureMode();
+    void SetSyncSource();
+    void SetFilter();
+    void SetAutoZero();
+    void SetCrestFactor();
+    void SetHarmonicsThd();
+    void SetAveraging();
+    void SetMaxHold();
+    void SetLcdDisplay();
+    void SetDisplayPage();
+    void SetScalingState(const std::string &kind);
+    void SetScalingRatio(const std::string &kind);
+    void SetRange(zem::RangeKind kind, int index);
+    void QueryRange(zem::RangeKind kind);
+    void SetAutoRange(zem::RangeKind kind, const std::string &value);
+    int RangeIndexOfItem(zem::RangeKind kind, int item);
+    int ItemOfRangeIndex(zem::RangeKind kind, int index);
+    void MeasModeClick();
+    void SyncSourceSetupClick();
+    void FilterSetupClick();
+    void AutoZeroSetupClick();
+    void CFSetupClick();
+    void THDSetupClick();
+    void AVGSetupClick();
+    void MaxHoldClick();
+    void PTCheckClick();
+    void CTCheckClick();
+    void ShowLCDScreenClick();
+    void DisplayPageChange();
+    void VoltRangeClick();
+    void CurrentRangeClick();
+    void VoltAutoCheckBoxClick();
+    void CurrentAutoCheckBoxClick();
+    void PTEditExit();
+    void CTEditExit();
+    // Enter in the PT or CT edit; true when the key was taken.
+    bool PTEditKeyDown(int key);
+    bool CTEditKeyDown(int key);
+    // Status labels of both pages (the Measure page's and their ReportMeas twins).
+    void ShowMeasModeStatus(int item);
+    void ShowCrestFactorStatus(int crestFactor);
+    void ShowAverageStatus(int item);
+    void ShowFilterStatus(bool on);
+    void ShowScalingStatus(const std::string &kind, bool on);
+    void ShowMaxHoldStatus(bool on);
+    // Focus to the page panel of the active set, where it goes after every setting.
+    void FocusSettingPanel();
+
+    // ---- range skipping ------------------------------------------------------------------------------
+    void SetRangeSkipping();
+    void SendRangeConfig(zem::RangeKind kind);
+    void RebuildRangeLists();
+    // The skipping panel's check groups: items of the known crest factor, ticks from VoltRangeOn and
+    // CurrentRangeOn, the ranges that cannot be skipped disabled.
+    void RefillRangeConfigGroups();
+    // Captions "V-Range"/"I-Range" or "V-Range-Config"/"I-Range-Config" on both pages.
+    void SetRangeCaptions(bool skipping);
+    bool VoltRangeConfigIsEnabled(int index) const;
+    bool CurrentRangeConfigIsEnabled(int index) const;
+    void VAConfigCheckBoxClick();
+    void SkipEditBtnClick();
+    void VoltRangeConfigCheckBoxClick(int index);
+    void CurrentRangeConfigCheckBoxClick(int index);
+    void SkipAllRangeCheckBoxClick();
+    void SkippConfigOkBtnClick();
+    void SkippConfigCancelBtnClick();
+
+    // ---- whole set-up ---------------------------------------------------------------------------------
+    // Makes the Test Report page's setting copies equal to the System Configuration page's.
+    void CopySettingsToReport();
+    void SetWaveScale(zem::RangeKind kind);
+    void SetChartUnits();
 
     // ---- communication test console ------------------------------------------------------------------
     void SendButClick();
@@ -204,6 +345,11 @@ public:
     Ui::ConnectionPanel connection;
     Ui::LoadParaPanel loadPara;
     Ui::SetEnlargeItemPanel enlargeUi;
+    Ui::VASkippingEditPanel skipUi;
+    SettingControls mainSet;
+    SettingControls reportSet;
+    // [0] the Measure page's System Status area, [1] its twin on the Test Report page.
+    std::array<StatusLabels, 2> statusSets{};
     QButtonGroup *EnlargeFunGroup = nullptr;
     struct EnlargeBoxWidgets {
         QGroupBox *box;
