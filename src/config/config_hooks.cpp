@@ -5,3 +5,8 @@
 
 void TZEMForm::SetSettingControlsLocked(bool) {}
 void TZEMForm::FollowAutoRanges() {}
+
+// Range lists and the skipping panel's groups are rebuilt by the range-skipping code; until it is
+// in, the lists keep the items the page was built with.
+void TZEMForm::RebuildRangeLists() {}
+void TZEMForm::RefillRangeConfigGroups() {}

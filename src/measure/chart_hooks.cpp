@@ -7,3 +7,7 @@ void TZEMForm::UpdateHarmonicsDisplay() {}
 void TZEMForm::UpdateWaveformDisplay() {}
 void TZEMForm::UpdateGpibWaveformDisplay() {}
 void TZEMForm::ClearCharts() {}
+// The waveform scale follows the range of its kind and the chart units follow the ranges; both
+// matter only once the charts are drawn.
+void TZEMForm::SetWaveScale(zem::RangeKind) {}
+void TZEMForm::SetChartUnits() {}
