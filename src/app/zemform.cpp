@@ -24,6 +24,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMetaObject>
 #include <QStatusBar>
@@ -133,11 +134,13 @@ void TZEMForm::BuildPanels()
     sysConfig.MeasModeGroup->setId(sysConfig.MeasModeDC, 0);
     sysConfig.MeasModeGroup->setId(sysConfig.MeasModeAC, 1);
     sysConfig.MeasModeGroup->setId(sysConfig.MeasModeACDC, 2);
-    // The meter's measure mode and integrator function are shown but not yet settable from here: a
-    // choice on the page would not reach the meter, so the radios stay out of the user's reach.
-    sysConfig.MeasMode->setEnabled(false);
-    measure.IntegFuncWatt->setEnabled(false);
-    measure.IntegFuncAmpere->setEnabled(false);
+    // The meter's integrator mode, function and set time are shown but not yet settable from here: a
+    // choice on the tab would not reach the meter, so the controls stay out of the user's reach.
+    for (QWidget *w : std::initializer_list<QWidget *>{measure.IntegFuncWatt, measure.IntegFuncAmpere,
+                                                       measure.IntegModeManual, measure.IntegModeStandard})
+        w->setEnabled(false);
+    for (QLineEdit *edit : {measure.IntegSetTimeHHEdit, measure.IntegSetTimeMMEdit, measure.IntegSetTimeSSEdit})
+        edit->setReadOnly(true);
     BuildListGrid();
     BuildEnlargeBoxes();
     FillEnlargeFunctions();

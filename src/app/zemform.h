@@ -209,6 +209,9 @@ public:
     void IntegBtnTimerTimer();
     // Shows the meter's integrator function (0 Watt, 1 Ampere) in the radio and the value captions.
     void SelectIntegFuncItem(int item);
+    // Shows the meter's integrator mode (0 Manual, 1 Standard) and set time.
+    void SelectIntegModeItem(int item);
+    void ShowIntegSetTime(int hours, int minutes, int seconds);
     bool CheckIntegSetTime();
     void CheckIntegTimeout();
 
