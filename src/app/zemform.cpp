@@ -130,12 +130,9 @@ void TZEMForm::BuildPanels()
     connection.IOTypeGroup->setId(connection.IOTypeGPIB, 3);
     connection.LANIPAddressEdit->installEventFilter(this);
     ConnectionPanel->installEventFilter(this);
-    sysConfig.MeasModeGroup->setId(sysConfig.MeasModeDC, 0);
-    sysConfig.MeasModeGroup->setId(sysConfig.MeasModeAC, 1);
-    sysConfig.MeasModeGroup->setId(sysConfig.MeasModeACDC, 2);
-    // The meter's measure mode and integrator function are shown but not yet settable from here: a
-    // choice on the page would not reach the meter, so the radios stay out of the user's reach.
-    sysConfig.MeasMode->setEnabled(false);
+    BuildSettingControls();
+    // The meter's integrator function is shown but not yet settable from here: a choice on the page
+    // would not reach the meter, so the radios stay out of the user's reach.
     measure.IntegFuncWatt->setEnabled(false);
     measure.IntegFuncAmpere->setEnabled(false);
     BuildListGrid();
@@ -248,7 +245,8 @@ void TZEMForm::LockOffLinePanels()
                                                        measure.MeasureIntegratorPanel, measure.THDPanel,
                                                        measure.LogGroupBox, measure.MeasItemStartBtn,
                                                        measure.GraphCheckGroup, measure.VoltCurrentGraphPanel,
-                                                       measure.HarmonicsGraphPanel, sysConfig.SysConfigPanel})
+                                                       measure.HarmonicsGraphPanel, sysConfig.SysConfigPanel,
+                                                       testReport.TestReportConfigSysPanel})
         w->setEnabled(false);
 }
 
