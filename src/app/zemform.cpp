@@ -131,9 +131,7 @@ void TZEMForm::BuildPanels()
     connection.IOTypeGroup->setId(connection.IOTypeGPIB, 3);
     connection.LANIPAddressEdit->installEventFilter(this);
     ConnectionPanel->installEventFilter(this);
-    sysConfig.MeasModeGroup->setId(sysConfig.MeasModeDC, 0);
-    sysConfig.MeasModeGroup->setId(sysConfig.MeasModeAC, 1);
-    sysConfig.MeasModeGroup->setId(sysConfig.MeasModeACDC, 2);
+    BuildSettingControls();
     // The meter's integrator mode, function and set time are shown but not yet settable from here: a
     // choice on the tab would not reach the meter, so the controls stay out of the user's reach.
     for (QWidget *w : std::initializer_list<QWidget *>{measure.IntegFuncWatt, measure.IntegFuncAmpere,
@@ -251,7 +249,8 @@ void TZEMForm::LockOffLinePanels()
                                                        measure.MeasureIntegratorPanel, measure.THDPanel,
                                                        measure.LogGroupBox, measure.MeasItemStartBtn,
                                                        measure.GraphCheckGroup, measure.VoltCurrentGraphPanel,
-                                                       measure.HarmonicsGraphPanel, sysConfig.SysConfigPanel})
+                                                       measure.HarmonicsGraphPanel, sysConfig.SysConfigPanel,
+                                                       testReport.TestReportConfigSysPanel})
         w->setEnabled(false);
 }
 

@@ -343,7 +343,7 @@ public:
     Ui::MainFrame ui;
     Ui::MeasurePage measure;
     Ui::SysConfigPage sysConfig;
-    Ui::TestReportPage testReport;
+    Ui::TestReportForm testReport; // the page control inside is TestReportPage
     Ui::TestPage test;
     Ui::ConnectionPanel connection;
     Ui::LoadParaPanel loadPara;
@@ -431,7 +431,10 @@ public:
     void UpdateReportDisplay();
 
     void BuildPanels();
+    // Fills both sets of setting controls and both System Status areas, and their items.
+    void BuildSettingControls();
     void WireHandlers();
+    void WireSettingHandlers();
     void LockOffLinePanels();
 
 protected:
