@@ -56,7 +56,10 @@ void RadioGroup::setItems(const QStringList &items)
     rebuild();
 }
 
-int RadioGroup::itemIndex() const { return group_->checkedId(); }
+int RadioGroup::itemIndex() const
+{
+    return group_->checkedId();
+}
 
 void RadioGroup::setItemIndex(int index)
 {
@@ -72,7 +75,10 @@ void RadioGroup::setItemIndex(int index)
     quiet_ = false;
 }
 
-QAbstractButton *RadioGroup::button(int index) const { return group_->button(index); }
+QAbstractButton *RadioGroup::button(int index) const
+{
+    return group_->button(index);
+}
 
 void RadioGroup::rebuild()
 {
@@ -96,7 +102,10 @@ void RadioGroup::rebuild()
 
 // ---- CheckGroup -------------------------------------------------------------------------------------
 
-CheckGroup::CheckGroup(QWidget *parent) : QGroupBox(parent) { grid_ = MakeGrid(this); }
+CheckGroup::CheckGroup(QWidget *parent) : QGroupBox(parent)
+{
+    grid_ = MakeGrid(this);
+}
 
 void CheckGroup::setColumns(int columns)
 {

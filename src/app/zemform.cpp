@@ -224,6 +224,7 @@ void TZEMForm::WireHandlers()
     connect(test.ClearBtn, &QPushButton::clicked, this, [this] { ClearBtnClick(); });
     connect(test.VrShadowButton2, &QPushButton::clicked, this, [this] { VrShadowButton2Click(); });
     connect(test.VrShadowButton1, &QPushButton::clicked, this, [this] { VrShadowButton1Click(); });
+    WireSettingHandlers();
 }
 
 bool TZEMForm::eventFilter(QObject *watched, QEvent *event)
@@ -239,6 +240,26 @@ bool TZEMForm::eventFilter(QObject *watched, QEvent *event)
     } else if (watched == measure.ListMeasGrid && event->type() == QEvent::KeyPress) {
         if (ListMeasGridKeyDown(static_cast<QKeyEvent *>(event)->key()))
             return true;
+    }
+    for (const SettingControls *set : {&mainSet, &reportSet}) {
+        if (watched != set->PTEdit && watched != set->CTEdit)
+            continue;
+        const bool pt = watched == set->PTEdit;
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (pt ? PTEditKeyDown(key) : CTEditKeyDown(key))
+                return true;
+        } else if (event->type() == QEvent::FocusOut) {
+            // Neither a box the window opens nor the page being locked is the user leaving the entry.
+            const auto reason = static_cast<QFocusEvent *>(event)->reason();
+            if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason
+                || !static_cast<QWidget *>(watched)->isEnabled())
+                break;
+            if (pt)
+                PTEditExit();
+            else
+                CTEditExit();
+        }
     }
     return QMainWindow::eventFilter(watched, event);
 }

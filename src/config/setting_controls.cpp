@@ -177,3 +177,24 @@ void TZEMForm::BuildSettingControls()
     // The report's "Temp" page holds the result file's layout; its tab is never shown.
     testReport.TestReportPage->setTabVisible(testReport.TestReportPage->indexOf(testReport.TestReportTempTab), false);
 }
+void TZEMForm::WireSettingHandlers()
+{
+    // Both sets share one handler per setting; the handler reads the set that ReportMode chooses.
+    for (SettingControls *set : {&mainSet, &reportSet}) {
+        connect(set->MeasMode, &RadioGroup::itemClicked, this, [this] { MeasModeClick(); });
+        connect(set->SyncSourceSetup, &RadioGroup::itemClicked, this, [this] { SyncSourceSetupClick(); });
+        connect(set->FilterSetup, &RadioGroup::itemClicked, this, [this] { FilterSetupClick(); });
+        connect(set->AutoZeroSetup, &RadioGroup::itemClicked, this, [this] { AutoZeroSetupClick(); });
+        connect(set->CFSetup, &RadioGroup::itemClicked, this, [this] { CFSetupClick(); });
+        connect(set->THDSetup, &RadioGroup::itemClicked, this, [this] { THDSetupClick(); });
+        connect(set->AVGSetup, &RadioGroup::itemClicked, this, [this] { AVGSetupClick(); });
+        connect(set->MaxHold, &RadioGroup::itemClicked, this, [this] { MaxHoldClick(); });
+        connect(set->ShowLCDScreen, &RadioGroup::itemClicked, this, [this] { ShowLCDScreenClick(); });
+        connect(set->PTCheck, &QCheckBox::toggled, this, [this] { PTCheckClick(); });
+        connect(set->CTCheck, &QCheckBox::toggled, this, [this] { CTCheckClick(); });
+        connect(set->DisplayPage, &QComboBox::currentIndexChanged, this, [this] { DisplayPageChange(); });
+        // Leaving a ratio entry and Enter in it reach the handlers through the window's event filter.
+        set->PTEdit->installEventFilter(this);
+        set->CTEdit->installEventFilter(this);
+    }
+}

@@ -57,7 +57,10 @@ const SettingChoice *Choice(PlainSetting setting, int item)
 
 } // namespace
 
-const PlainSettingSpec &SettingSpec(PlainSetting setting) { return kSettings[static_cast<std::size_t>(setting)]; }
+const PlainSettingSpec &SettingSpec(PlainSetting setting)
+{
+    return kSettings[static_cast<std::size_t>(setting)];
+}
 
 std::string SettingLine(PlainSetting setting, int item)
 {
@@ -70,7 +73,10 @@ std::string SettingLine(PlainSetting setting, int item)
     return line;
 }
 
-std::string SettingQuery(PlainSetting setting) { return std::string(SettingSpec(setting).command) + '?'; }
+std::string SettingQuery(PlainSetting setting)
+{
+    return std::string(SettingSpec(setting).command) + '?';
+}
 
 bool ConfirmsSetting(PlainSetting setting, int item, std::string_view reply)
 {
@@ -111,7 +117,10 @@ int RatioThousandths(std::string_view text)
     return minus ? -result : result;
 }
 
-bool RatioInRange(int thousandths) { return thousandths >= 1000 && thousandths < 10000000; }
+bool RatioInRange(int thousandths)
+{
+    return thousandths >= 1000 && thousandths < 10000000;
+}
 
 std::string RatioRangeWarning(std::string_view kind)
 {
