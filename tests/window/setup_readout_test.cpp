@@ -168,7 +168,7 @@ TEST_F(SetupReadout, ACurrentRangeShowsItsNumberAndUnitForTheCrestFactor)
     const struct {
         int cf, field;
         const char *number, *unit;
-    } cases[] = {{1, 8, "0.5", "A"}, {2, 7, "250", "mA"}, {2, 8, "0.5", "A"}, {1, 6, "200", "mA"}, {2, 12, "10", "A"}};
+    } cases[] = {{1, 7, "0.5", "A"}, {2, 7, "250", "mA"}, {2, 8, "0.5", "A"}, {1, 6, "200", "mA"}, {2, 12, "10", "A"}};
     for (const auto &c : cases) {
         form->ApplySetupRecord(Record({{42, c.cf}, {71, c.field}, {72, 2}}));
         for (const StatusLabels &labels : form->statusSets) {
