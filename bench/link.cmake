@@ -25,3 +25,8 @@ target_include_directories(zem_poll_rate PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 add_executable(zem_handshake_time ${CMAKE_CURRENT_LIST_DIR}/handshake_time.cpp ${PROJECT_SOURCE_DIR}/tests/e2e/rig.cpp)
 target_link_libraries(zem_handshake_time PRIVATE zem_test_fixtures zem_test_support)
 target_include_directories(zem_handshake_time PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+
+# One set-and-verify exchange per link against its waits; the set-up record applied and painted.
+add_executable(zem_config_bench ${CMAKE_CURRENT_LIST_DIR}/config_bench.cpp)
+target_link_libraries(zem_config_bench PRIVATE zem_test_fixtures zem_test_support zem_qt_bench_main)
+target_include_directories(zem_config_bench PRIVATE ${PROJECT_SOURCE_DIR}/tests)

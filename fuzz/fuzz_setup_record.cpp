@@ -30,8 +30,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         (void)zem::ScreenCodeToFunction(value);
     }
     for (const int first : {47, 52}) {
-        const double ratio = record->ratio(first);
-        if (!(ratio >= 0.0) || ratio > 999.0 * 256 + 999 + 999.0 * 256 + 999)
+        // Whole part and thousandths are each at most 999 x 256 + 999; the product stays in range.
+        const int ratio = record->ratioThousandths(first);
+        const int most = (999 * 256 + 999) * 1000 + 999 * 256 + 999;
+        if (ratio < 0 || ratio > most)
             __builtin_trap();
     }
     return 0;

@@ -2,8 +2,27 @@
 // Handlers of the command table beyond the identity and communication commands, one per entry.
 
 #include "instrument.h"
+#include "scpi.h"
 
 namespace zem::sim::handlers {
+
+// An on/off setting of the meter: 1, 0, ON, OFF; the query answers "1" or "0".
+template <bool MeterSettings::*Flag>
+void setMeterFlag(CommandContext &ctx)
+{
+    const auto value = parseBoolean(ctx.args.front());
+    if (!value) {
+        ctx.error(scpi_errors::illegalParameter);
+        return;
+    }
+    ctx.state.meter.*Flag = *value;
+}
+
+template <bool MeterSettings::*Flag>
+void queryMeterFlag(CommandContext &ctx)
+{
+    ctx.text(ctx.state.meter.*Flag ? "1" : "0");
+}
 
 // Numeric item list, screen items, display page, hold, integrator (list_commands.cpp).
 void setNumericCount(CommandContext &ctx);
@@ -21,6 +40,36 @@ void setHold(CommandContext &ctx);
 void queryHold(CommandContext &ctx);
 void stopIntegration(CommandContext &ctx);
 void resetIntegration(CommandContext &ctx);
+
+// Measurement settings with a word or a number (setting_commands.cpp).
+void setMode(CommandContext &ctx);
+void queryMode(CommandContext &ctx);
+void setSync(CommandContext &ctx);
+void querySync(CommandContext &ctx);
+void setCrestFactor(CommandContext &ctx);
+void queryCrestFactor(CommandContext &ctx);
+void setThdStandard(CommandContext &ctx);
+void queryThdStandard(CommandContext &ctx);
+void setAveraging(CommandContext &ctx);
+void queryAveraging(CommandContext &ctx);
+void setPtRatio(CommandContext &ctx);
+void queryPtRatio(CommandContext &ctx);
+void setCtRatio(CommandContext &ctx);
+void queryCtRatio(CommandContext &ctx);
+
+// Ranges, auto ranging and range skipping (range_commands.cpp).
+void setVoltRange(CommandContext &ctx);
+void queryVoltRange(CommandContext &ctx);
+void setCurrentRange(CommandContext &ctx);
+void queryCurrentRange(CommandContext &ctx);
+void setVoltAuto(CommandContext &ctx);
+void queryVoltAuto(CommandContext &ctx);
+void setCurrentAuto(CommandContext &ctx);
+void queryCurrentAuto(CommandContext &ctx);
+void setVoltConfig(CommandContext &ctx);
+void queryVoltConfig(CommandContext &ctx);
+void setCurrentConfig(CommandContext &ctx);
+void queryCurrentConfig(CommandContext &ctx);
 
 // Readings and records (record_commands.cpp).
 void queryNumericValues(CommandContext &ctx);

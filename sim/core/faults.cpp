@@ -46,7 +46,7 @@ bool headerMatches(const Fault &f, std::string_view header) { return f.header.em
 bool isReplyFault(FaultKind k)
 {
     return k == FaultKind::Split || k == FaultKind::Delay || k == FaultKind::Drop || k == FaultKind::Garble
-        || k == FaultKind::Close || k == FaultKind::Fields || k == FaultKind::Length;
+        || k == FaultKind::Close || k == FaultKind::Fields || k == FaultKind::Length || k == FaultKind::Answer;
 }
 
 // Fills in the action part ("split=3", "gpib-fail=ibrd:EABO"); false with `error` set.
@@ -75,6 +75,12 @@ bool parseAction(std::string_view name, std::optional<std::string_view> value, F
         f.kind = FaultKind::Status;
         f.text = std::string(value.value_or(""));
         f.header = Instrument::canonicalHeader(":STATUS:ERROR?");
+        return true;
+    }
+    if (name == "answer") {
+        // A wrong reply to one query; the text may be empty, the query is named by "@".
+        f.kind = FaultKind::Answer;
+        f.text = std::string(value.value_or(""));
         return true;
     }
     if (!value || value->empty()) {
@@ -197,6 +203,10 @@ std::optional<Fault> parseFault(std::string_view rule, std::string &error)
         }
         f.header = *header;
     }
+    if (f.kind == FaultKind::Answer && !header) {
+        error = "answer needs '@' and the query it answers";
+        return std::nullopt;
+    }
     if (count)
         f.remaining = static_cast<int>(*count);
 
@@ -292,6 +302,8 @@ DeliveryPlan FaultSet::planReply(std::string_view link, std::string_view header,
         // The content faults act first, so that a garbled or split reply can also be a wrong one.
         if (const Fault *status = binary ? nullptr : first(FaultKind::Status))
             bytes = status->text + "\r\n";
+        if (const Fault *answer = binary ? nullptr : first(FaultKind::Answer))
+            bytes = answer->text + "\r\n";
         if (const Fault *fields = binary ? nullptr : first(FaultKind::Fields))
             bytes = changeFieldCount(bytes, fields->value);
         if (const Fault *length = first(FaultKind::Length))

@@ -14,7 +14,8 @@
 namespace zem::sim {
 
 enum class FaultKind {
-    Split, Delay, Drop, Garble, Close, Silence, CloseOn, SilenceOn, Ibloc, GpibFail, Fields, Length, Status
+    Split, Delay, Drop, Garble, Close, Silence, CloseOn, SilenceOn, Ibloc, GpibFail, Fields, Length, Status,
+    Answer
 };
 enum class GpibCall { Ibdev, Ibclr, Ibwrt, Ibrd, Ibloc };
 
@@ -27,7 +28,7 @@ struct Fault {
     std::string link;   // tcp, serial or gpib; empty matches every link
     int remaining = -1; // how many more times it acts; -1 until cleared
     int value = 0;      // pieces, milliseconds, ibloc status, GPIB error code, fields or characters
-    std::string text;   // the error status a "status" fault answers
+    std::string text;   // the reply a "status" or "answer" fault gives instead
     int gapMs = 30;     // between split pieces
     GpibCall call{};
 };

@@ -7,23 +7,10 @@
 #include "scpi.h"
 
 #include <array>
-#include <charconv>
 
 namespace zem::sim::handlers {
 
 namespace {
-
-std::optional<int> wholeNumber(std::string_view text)
-{
-    text = trim(text);
-    if (!text.empty() && text.front() == '+')
-        text.remove_prefix(1);
-    int value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || ec != std::errc{} || end != text.data() + text.size())
-        return std::nullopt;
-    return value;
-}
 
 // The item a numbered keyword names, 0-based; nullopt (with the error queued) when out of range.
 std::optional<std::size_t> itemIndex(CommandContext &ctx, int count)
@@ -51,28 +38,11 @@ constexpr std::array<Page, displayPageCount> pages{{
     {{"SETUP_1", "SETUP1"}, "SETUP1"},
 }};
 
-template <bool MeterSettings::*Flag>
-void setMeterFlag(CommandContext &ctx)
-{
-    const auto value = parseBoolean(ctx.args.front());
-    if (!value) {
-        ctx.error(scpi_errors::illegalParameter);
-        return;
-    }
-    ctx.state.meter.*Flag = *value;
-}
-
-template <bool MeterSettings::*Flag>
-void queryMeterFlag(CommandContext &ctx)
-{
-    ctx.text(ctx.state.meter.*Flag ? "1" : "0");
-}
-
 } // namespace
 
 void setNumericCount(CommandContext &ctx)
 {
-    const auto n = wholeNumber(ctx.args.front());
+    const auto n = parseWholeNumber(ctx.args.front());
     if (!n || *n < 1 || *n > numericItemCount) {
         ctx.error(scpi_errors::illegalParameter);
         return;

@@ -20,6 +20,10 @@ inline constexpr int currentRangeCount = 12;
 inline constexpr int numericItemCount = 35;
 inline constexpr int screenItemCount = 8;
 inline constexpr int displayPageCount = 7;
+// Ranges that range skipping never leaves out: the highest voltage range, the highest milliampere
+// range and the highest current range.
+inline constexpr std::array<int, 1> unskippableVoltRanges{voltRangeCount - 1};
+inline constexpr std::array<int, 2> unskippableCurrentRanges{5, currentRangeCount - 1};
 
 struct MeterSettings {
     MeasureMode mode = MeasureMode::Ac;
@@ -40,6 +44,7 @@ struct MeterSettings {
     bool maxHold = false;
     bool hold = false; // readings frozen
     int displayPage = 0;
+    bool lcd = true; // the meter's own screen lit
     // Function codes; the power-on screen shows the application's start-up list.
     std::array<int, screenItemCount> screenItems{0, 3, 6, 9, 15, 11, 10, 16};
     int numericCount = 8;

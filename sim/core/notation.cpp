@@ -25,6 +25,17 @@ constexpr std::array<std::string_view, 12> currentFieldsCf6{
     "2.5000E-03", "5.0000E-03", "10.000E-03", "25.000E-03", "50.000E-03", "100.00E-03",
     "250.00E-03", "500.00E-03", "1.0000E+00", "2.5000E+00", "5.0000E+00", "10.0000E+00"};
 
+// The application sends these exactly; the ampere ranges of crest factor 6 carry one decimal more
+// than those of crest factor 3.
+constexpr std::array<std::string_view, 6> voltCommandsCf3{"15.0V", "30.0V", "60.0V", "150.0V", "300.0V", "600.0V"};
+constexpr std::array<std::string_view, 6> voltCommandsCf6{"7.5V", "15.0V", "30.0V", "75.0V", "150.0V", "300.0V"};
+constexpr std::array<std::string_view, 12> currentCommandsCf3{"5.0mA",   "10.0mA",  "20.0mA", "50.0mA",
+                                                              "100.0mA", "200.0mA", "500.0mA", "1.000A",
+                                                              "2.000A",  "5.000A",  "10.000A", "20.000A"};
+constexpr std::array<std::string_view, 12> currentCommandsCf6{"2.5mA",   "5.0mA",   "10.0mA",  "25.0mA",
+                                                              "50.0mA",  "100.0mA", "250.0mA", "500.0mA",
+                                                              "1.0000A", "2.5000A", "5.0000A", "10.0000A"};
+
 template <typename T, std::size_t N>
 const T &at(const std::array<T, N> &table, int index)
 {
@@ -63,6 +74,23 @@ std::string_view voltRangeField(int index, int crestFactor)
 std::string_view currentRangeField(int index, int crestFactor)
 {
     return at(crestFactor == 6 ? currentFieldsCf6 : currentFieldsCf3, index);
+}
+
+std::string_view voltRangeCommand(int index, int crestFactor)
+{
+    return at(crestFactor == 6 ? voltCommandsCf6 : voltCommandsCf3, index);
+}
+
+std::string_view currentRangeCommand(int index, int crestFactor)
+{
+    return at(crestFactor == 6 ? currentCommandsCf6 : currentCommandsCf3, index);
+}
+
+std::string rangeQueryText(std::string_view command)
+{
+    const bool milli = command.ends_with("mA");
+    command.remove_suffix(milli ? 2 : 1);
+    return std::string(command) + (milli ? "E-3" : "E+0");
 }
 
 std::string formatEngineering(double value, int exponent, int decimals)

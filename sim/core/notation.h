@@ -16,6 +16,15 @@ double currentRangeValue(int index, int crestFactor);
 std::string_view voltRangeField(int index, int crestFactor);
 std::string_view currentRangeField(int index, int crestFactor);
 
+// The present range as the range commands spell it ("150.0V", "500.0mA", "10.0000A"); each crest
+// factor has its own spellings, and only those select a range.
+std::string_view voltRangeCommand(int index, int crestFactor);
+std::string_view currentRangeCommand(int index, int crestFactor);
+
+// How a range query answers a range: the command spelling's number, then "E-3" for a milliampere
+// range and "E+0" otherwise ("150.0V" gives "150.0E+0", "500.0mA" gives "500.0E-3").
+std::string rangeQueryText(std::string_view command);
+
 // A reading of a quantity measured on a range: the exponent and the number of decimals come from
 // the range, so every reading on one range has the same resolution.
 std::string formatForRange(double value, double range);

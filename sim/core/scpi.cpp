@@ -1,6 +1,8 @@
 #include "scpi.h"
 
 #include <cctype>
+#include <charconv>
+#include <cmath>
 
 namespace zem::sim {
 
@@ -139,6 +141,33 @@ std::optional<bool> parseBoolean(std::string_view arg)
     if (value == "0" || value == "OFF" || value == "0FF")
         return false;
     return std::nullopt;
+}
+
+namespace {
+
+template <typename T>
+std::optional<T> parseNumber(std::string_view arg)
+{
+    arg = trim(arg);
+    if (!arg.empty() && arg.front() == '+')
+        arg.remove_prefix(1);
+    T value{};
+    const auto [end, ec] = std::from_chars(arg.data(), arg.data() + arg.size(), value);
+    if (arg.empty() || ec != std::errc{} || end != arg.data() + arg.size())
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+std::optional<int> parseWholeNumber(std::string_view arg) { return parseNumber<int>(arg); }
+
+std::optional<double> parseDecimal(std::string_view arg)
+{
+    const auto value = parseNumber<double>(arg);
+    if (!value || !std::isfinite(*value))
+        return std::nullopt;
+    return value;
 }
 
 } // namespace zem::sim

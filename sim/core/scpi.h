@@ -37,4 +37,8 @@ bool keywordMatches(std::string_view keyword, std::string_view upperNode);
 // always sent it that way.
 std::optional<bool> parseBoolean(std::string_view arg);
 
+// Numeric program data: an optional '+', then the whole text a number (blanks around it allowed).
+std::optional<int> parseWholeNumber(std::string_view arg);
+std::optional<double> parseDecimal(std::string_view arg); // finite values only
+
 } // namespace zem::sim

@@ -99,8 +99,8 @@ Error setRatio(bool &on, int &thousandths, std::string_view value)
 }
 
 // "ALL" or the indices of the enabled ranges ("0,2,5"); the ranges that cannot be skipped stay on.
-template <std::size_t N>
-Error setEnabledRanges(std::array<bool, N> &enabled, std::string_view value, std::initializer_list<int> fixed)
+template <std::size_t N, std::size_t F>
+Error setEnabledRanges(std::array<bool, N> &enabled, std::string_view value, const std::array<int, F> &fixed)
 {
     std::array<bool, N> result{};
     if (toUpper(trim(value)) == "ALL") {
@@ -197,8 +197,8 @@ const Key keys[] = {
     {"mhold", [](InstrumentState &s, std::string_view v) { return setFlag(s.meter.maxHold, v); }},
     {"hold", [](InstrumentState &s, std::string_view v) { return setFlag(s.meter.hold, v); }},
     {"skip", [](InstrumentState &s, std::string_view v) { return setFlag(s.meter.rangeSkip, v); }},
-    {"vranges", [](InstrumentState &s, std::string_view v) { return setEnabledRanges(s.meter.voltRangeOn, v, {5}); }},
-    {"iranges", [](InstrumentState &s, std::string_view v) { return setEnabledRanges(s.meter.currentRangeOn, v, {5, 11}); }},
+    {"vranges", [](InstrumentState &s, std::string_view v) { return setEnabledRanges(s.meter.voltRangeOn, v, unskippableVoltRanges); }},
+    {"iranges", [](InstrumentState &s, std::string_view v) { return setEnabledRanges(s.meter.currentRangeOn, v, unskippableCurrentRanges); }},
     {"integ-mode", [](InstrumentState &s, std::string_view v) { return setChoice(s.meter.integMode, v, integModes); }},
     {"integ-func", [](InstrumentState &s, std::string_view v) { return setChoice(s.meter.integFunction, v, integFunctions); }},
     {"integ-time", [](InstrumentState &s, std::string_view v) { return setDuration(s.meter.integTimerSeconds, v); }},

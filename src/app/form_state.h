@@ -114,6 +114,7 @@ struct SettingCache {
     int KnownCtState = 0;
     int KnownCtRatio = 0;
     int KnownMaxHold = 0;
+    int KnownLcd = 0;
     int KnownDisplayPage = 0;
     int KnownIntegMode = 0;
     int KnownIntegFunction = 0;

@@ -24,6 +24,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMetaObject>
 #include <QStatusBar>
@@ -130,14 +131,14 @@ void TZEMForm::BuildPanels()
     connection.IOTypeGroup->setId(connection.IOTypeGPIB, 3);
     connection.LANIPAddressEdit->installEventFilter(this);
     ConnectionPanel->installEventFilter(this);
-    sysConfig.MeasModeGroup->setId(sysConfig.MeasModeDC, 0);
-    sysConfig.MeasModeGroup->setId(sysConfig.MeasModeAC, 1);
-    sysConfig.MeasModeGroup->setId(sysConfig.MeasModeACDC, 2);
-    // The meter's measure mode and integrator function are shown but not yet settable from here: a
-    // choice on the page would not reach the meter, so the radios stay out of the user's reach.
-    sysConfig.MeasMode->setEnabled(false);
-    measure.IntegFuncWatt->setEnabled(false);
-    measure.IntegFuncAmpere->setEnabled(false);
+    BuildSettingControls();
+    // The meter's integrator mode, function and set time are shown but not yet settable from here: a
+    // choice on the tab would not reach the meter, so the controls stay out of the user's reach.
+    for (QWidget *w : std::initializer_list<QWidget *>{measure.IntegFuncWatt, measure.IntegFuncAmpere,
+                                                       measure.IntegModeManual, measure.IntegModeStandard})
+        w->setEnabled(false);
+    for (QLineEdit *edit : {measure.IntegSetTimeHHEdit, measure.IntegSetTimeMMEdit, measure.IntegSetTimeSSEdit})
+        edit->setReadOnly(true);
     BuildListGrid();
     BuildEnlargeBoxes();
     FillEnlargeFunctions();
@@ -223,6 +224,7 @@ void TZEMForm::WireHandlers()
     connect(test.ClearBtn, &QPushButton::clicked, this, [this] { ClearBtnClick(); });
     connect(test.VrShadowButton2, &QPushButton::clicked, this, [this] { VrShadowButton2Click(); });
     connect(test.VrShadowButton1, &QPushButton::clicked, this, [this] { VrShadowButton1Click(); });
+    WireSettingHandlers();
 }
 
 bool TZEMForm::eventFilter(QObject *watched, QEvent *event)
@@ -239,6 +241,26 @@ bool TZEMForm::eventFilter(QObject *watched, QEvent *event)
         if (ListMeasGridKeyDown(static_cast<QKeyEvent *>(event)->key()))
             return true;
     }
+    for (const SettingControls *set : {&mainSet, &reportSet}) {
+        if (watched != set->PTEdit && watched != set->CTEdit)
+            continue;
+        const bool pt = watched == set->PTEdit;
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (pt ? PTEditKeyDown(key) : CTEditKeyDown(key))
+                return true;
+        } else if (event->type() == QEvent::FocusOut) {
+            // Neither a box the window opens nor the page being locked is the user leaving the entry.
+            const auto reason = static_cast<QFocusEvent *>(event)->reason();
+            if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason
+                || !static_cast<QWidget *>(watched)->isEnabled())
+                break;
+            if (pt)
+                PTEditExit();
+            else
+                CTEditExit();
+        }
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 
@@ -248,7 +270,8 @@ void TZEMForm::LockOffLinePanels()
                                                        measure.MeasureIntegratorPanel, measure.THDPanel,
                                                        measure.LogGroupBox, measure.MeasItemStartBtn,
                                                        measure.GraphCheckGroup, measure.VoltCurrentGraphPanel,
-                                                       measure.HarmonicsGraphPanel, sysConfig.SysConfigPanel})
+                                                       measure.HarmonicsGraphPanel, sysConfig.SysConfigPanel,
+                                                       testReport.TestReportConfigSysPanel})
         w->setEnabled(false);
 }
 

@@ -209,6 +209,9 @@ public:
     void IntegBtnTimerTimer();
     // Shows the meter's integrator function (0 Watt, 1 Ampere) in the radio and the value captions.
     void SelectIntegFuncItem(int item);
+    // Shows the meter's integrator mode (0 Manual, 1 Standard) and set time.
+    void SelectIntegModeItem(int item);
+    void ShowIntegSetTime(int hours, int minutes, int seconds);
     bool CheckIntegSetTime();
     void CheckIntegTimeout();
 
@@ -340,7 +343,7 @@ public:
     Ui::MainFrame ui;
     Ui::MeasurePage measure;
     Ui::SysConfigPage sysConfig;
-    Ui::TestReportPage testReport;
+    Ui::TestReportForm testReport; // the page control inside is TestReportPage
     Ui::TestPage test;
     Ui::ConnectionPanel connection;
     Ui::LoadParaPanel loadPara;
@@ -428,7 +431,10 @@ public:
     void UpdateReportDisplay();
 
     void BuildPanels();
+    // Fills both sets of setting controls and both System Status areas, and their items.
+    void BuildSettingControls();
     void WireHandlers();
+    void WireSettingHandlers();
     void LockOffLinePanels();
 
 protected:

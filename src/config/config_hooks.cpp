@@ -1,9 +1,14 @@
-// Settings as seen from the polling cycle. The System Configuration page has no setting controls
-// yet, so there is nothing to lock and no auto range to follow.
+// Settings as seen from the polling cycle.
 
 #include "app/zemform.h"
 
-void TZEMForm::SetSettingControlsLocked(bool) {}
+// While a run polls the meter the link is the cycle's: no setting may be sent, on either page.
+void TZEMForm::SetSettingControlsLocked(bool locked)
+{
+    sysConfig.TempSysConfigGroupBox->setEnabled(!locked);
+    testReport.TestReportTempSysConfigGroupBox->setEnabled(!locked);
+}
+
 void TZEMForm::FollowAutoRanges() {}
 
 // Range lists and the skipping panel's groups are rebuilt by the range-skipping code; until it is

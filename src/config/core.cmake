@@ -2,4 +2,5 @@
 target_sources(zem_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/range_table.cpp
   ${CMAKE_CURRENT_LIST_DIR}/range_rules.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/setting_table.cpp
 )

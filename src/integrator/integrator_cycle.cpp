@@ -38,7 +38,28 @@ void TZEMForm::IntegBtnTimerTimer()
 bool TZEMForm::CheckIntegSetTime() { return true; }
 void TZEMForm::CheckIntegTimeout() {}
 
-void TZEMForm::SetIntegSettingsLocked(bool locked) { measure.IntegFunc->setEnabled(!locked); }
+void TZEMForm::SetIntegSettingsLocked(bool locked)
+{
+    measure.IntegFunc->setEnabled(!locked);
+    measure.IntegMode->setEnabled(!locked);
+}
+
+void TZEMForm::SelectIntegModeItem(int item)
+{
+    {
+        const QSignalBlocker quiet(measure.IntegModeGroup);
+        (item == 0 ? measure.IntegModeManual : measure.IntegModeStandard)->setChecked(true);
+    }
+    // Only a standard run stops at its set time.
+    measure.IntegSetTimeBox->setEnabled(item != 0);
+}
+
+void TZEMForm::ShowIntegSetTime(int hours, int minutes, int seconds)
+{
+    measure.IntegSetTimeHHEdit->setText(QString::number(hours));
+    measure.IntegSetTimeMMEdit->setText(QString::number(minutes));
+    measure.IntegSetTimeSSEdit->setText(QString::number(seconds));
+}
 
 void TZEMForm::SelectIntegFuncItem(int item)
 {

@@ -158,7 +158,7 @@ void TZEMForm::UnlockOnLinePanels()
                                                        measure.MeasureIntegratorPanel, measure.THDPanel,
                                                        measure.LogGroupBox, measure.MeasItemStartBtn,
                                                        measure.GraphCheckGroup, measure.VoltCurrentGraphPanel,
-                                                       sysConfig.SysConfigPanel})
+                                                       sysConfig.SysConfigPanel, testReport.TestReportConfigSysPanel})
         w->setEnabled(true);
     // The harmonics chart stays locked until harmonics are switched on.
     measure.HarmonicsGraphPanel->setEnabled(false);

@@ -3,7 +3,15 @@
 
 #include "app/zemform.h"
 #include "link/setup_record.h"
+#include "app/choice_groups.h"
 #include "measure/functions.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalBlocker>
+#include <QTabWidget>
+#include <QTimer>
 
 void TZEMForm::WaitForBulkReply(int length)
 {
@@ -34,10 +42,33 @@ bool TZEMForm::ReadInstrumentSetup()
     return true;
 }
 
+namespace {
+// Selects an item of a radio group without running its handler; a value outside the items selects
+// none, as the meter's record is shown as it is.
+void Select(RadioGroup *group, int item) { group->setItemIndex(item); }
+
+void Tick(QCheckBox *box, bool on)
+{
+    const QSignalBlocker quiet(box);
+    box->setChecked(on);
+}
+
+QString RatioText(int thousandths)
+{
+    return QString::asprintf("%d.%03d", thousandths / 1000, thousandths % 1000);
+}
+} // namespace
+
 void TZEMForm::ApplySetupRecord(const zem::SetupRecord &record)
 {
     const auto &f = record.field;
+    using zem::RangeKind;
+
+    // Range skipping and the ranges it leaves to auto ranging.
     ranges.RangeSkipEnabled = f[180] == 1;
+    for (SettingControls *set : {&mainSet, &reportSet})
+        Tick(set->VAConfigCheckBox, ranges.RangeSkipEnabled);
+    SetRangeCaptions(ranges.RangeSkipEnabled);
     for (int n = 1; n <= 6; ++n)
         ranges.VoltRangeOn[static_cast<std::size_t>(n)] = ranges.KnownVoltRangeOn[static_cast<std::size_t>(n)] =
             f[static_cast<std::size_t>(180 + n)] == 1 ? 1 : 0;
@@ -45,25 +76,70 @@ void TZEMForm::ApplySetupRecord(const zem::SetupRecord &record)
         ranges.CurrentRangeOn[static_cast<std::size_t>(n)] = ranges.KnownCurrentRangeOn[static_cast<std::size_t>(n)] =
             f[static_cast<std::size_t>(186 + n)] == 1 ? 1 : 0;
 
-    settings.KnownCrestFactor = f[42] - 1 == 1 ? 1 : 0;
+    // Crest factor: it decides every range spelling below.
+    Select(mainSet.CFSetup, f[42] - 1);
+    const int cf = f[42] - 1 == 1 ? 1 : 0;
+    settings.KnownCrestFactor = cf;
+    ShowCrestFactorStatus(cf);
+    RefillRangeConfigGroups();
+
     settings.KnownMode = f[72] - 1;
     settings.KnownModeRead = true;
     SelectMeasModeItem(f[72] - 1);
+    ShowMeasModeStatus(f[72] - 1);
     FillEnlargeFunctions();
-    if (f[70] == 0) {
-        settings.KnownVoltAuto = 1;
-    } else {
-        settings.KnownVoltAuto = 0;
-        settings.KnownVoltRange = f[70] - 1;
-        VoltRangeIndex = f[70] - 1;
+
+    // Ranges: auto, or the fixed range with its indicator.
+    struct RangeSide {
+        RangeKind kind;
+        int field;
+        QCheckBox *SettingControls::*autoBox;
+        RadioGroup *SettingControls::*group;
+        QLabel *StatusLabels::*autoLab;
+        int SettingCache::*knownAuto;
+        int SettingCache::*knownRange;
+        int *rangeIndex;
+    };
+    const RangeSide sides[] = {
+        {RangeKind::Volt, f[70], &SettingControls::VoltAutoCheckBox, &SettingControls::VoltRange,
+         &StatusLabels::VoltRangeAutoLab, &SettingCache::KnownVoltAuto, &SettingCache::KnownVoltRange, &VoltRangeIndex},
+        {RangeKind::Current, f[71], &SettingControls::CurrentAutoCheckBox, &SettingControls::CurrentRange,
+         &StatusLabels::CurrentRangeAutoLab, &SettingCache::KnownCurrentAuto, &SettingCache::KnownCurrentRange,
+         &CurrentRangeIndex},
+    };
+    for (const RangeSide &side : sides) {
+        const bool automatic = side.field == 0;
+        for (SettingControls *set : {&mainSet, &reportSet}) {
+            Tick(set->*side.autoBox, automatic);
+            (set->*side.group)->setEnabled(!automatic);
+        }
+        for (StatusLabels &labels : statusSets)
+            (labels.*side.autoLab)->setVisible(automatic);
+        if (automatic) {
+            settings.*side.knownAuto = 1;
+            continue;
+        }
+        const int index = side.field - 1;
+        *side.rangeIndex = index;
+        SetWaveScale(side.kind);
+        settings.*side.knownAuto = 0;
+        settings.*side.knownRange = index;
+        if (side.kind == RangeKind::Current)
+            Select(mainSet.CurrentRange, index);
+        const zem::RangeSpelling *range = zem::RangeEntry(side.kind, cf, index);
+        const QString number = range != nullptr ? QString::fromUtf8(range->number.data(), range->number.size()) : QString();
+        const QString unit = side.kind == RangeKind::Volt
+            ? QStringLiteral("V")
+            : QString::fromUtf8(zem::CurrentRangeUnit(cf, index).data());
+        WriteRangeIndicator(side.kind, number, unit);
     }
-    if (f[71] == 0) {
-        settings.KnownCurrentAuto = 1;
-    } else {
-        settings.KnownCurrentAuto = 0;
-        settings.KnownCurrentRange = f[71] - 1;
-        CurrentRangeIndex = f[71] - 1;
-    }
+    RebuildRangeLists();
+
+    Select(mainSet.SyncSourceSetup, f[40] - 1);
+    Select(mainSet.FilterSetup, f[41] - 1);
+    Select(mainSet.AutoZeroSetup, f[43] - 1);
+    Select(mainSet.THDSetup, f[45] - 1);
+    Select(mainSet.AVGSetup, f[44] - 1);
     settings.KnownSync = f[40] - 1;
     settings.KnownFilter = f[41] - 1;
     settings.KnownAutoZero = f[43] - 1;
@@ -71,16 +147,35 @@ void TZEMForm::ApplySetupRecord(const zem::SetupRecord &record)
     // The polling worker skips the harmonics query while the meter computes no harmonics.
     cycle.HarmonicsOff = f[45] == 3;
     settings.KnownAverage = f[44] - 1;
-    settings.KnownPtState = f[46] == 1 ? 1 : 0;
-    settings.KnownPtRatio = static_cast<int>(record.ratio(47) * 1000.0 + 1e-6);
-    settings.KnownCtState = f[51] == 1 ? 1 : 0;
-    settings.KnownCtRatio = static_cast<int>(record.ratio(52) * 1000.0 + 1e-6);
-    settings.KnownIntegMode = f[60] - 1;
-    settings.KnownIntegFunction = f[61] - 1;
-    SelectIntegFuncItem(f[61] - 1);
-    IntegSetSeconds = (f[62] * 256 + f[63]) * 3600 + f[64] * 60 + f[65];
-    settings.KnownIntegTime = IntegSetSeconds;
-    settings.KnownMaxHold = f[81] == 1 ? 0 : 1;
+    ShowFilterStatus(f[41] - 1 == 0);
+    ShowAverageStatus(f[44] - 1);
+
+    // PT and CT scaling: state and ratio.
+    struct Scaling {
+        const char *kind;
+        int stateField;
+        int ratioField;
+        QCheckBox *SettingControls::*check;
+        QLineEdit *SettingControls::*edit;
+        int SettingCache::*knownState;
+        int SettingCache::*knownRatio;
+    };
+    const Scaling scalings[] = {
+        {"PT", 46, 47, &SettingControls::PTCheck, &SettingControls::PTEdit, &SettingCache::KnownPtState,
+         &SettingCache::KnownPtRatio},
+        {"CT", 51, 52, &SettingControls::CTCheck, &SettingControls::CTEdit, &SettingCache::KnownCtState,
+         &SettingCache::KnownCtRatio},
+    };
+    for (const Scaling &s : scalings) {
+        const bool on = f[static_cast<std::size_t>(s.stateField)] == 1;
+        Tick(mainSet.*s.check, on);
+        settings.*s.knownState = on ? 1 : 0;
+        ShowScalingStatus(s.kind, on);
+        const int thousandths = record.ratioThousandths(s.ratioField);
+        const QSignalBlocker quiet(mainSet.*s.edit);
+        (mainSet.*s.edit)->setText(RatioText(thousandths));
+        settings.*s.knownRatio = thousandths;
+    }
 
     // The meter's eight screen items become the first eight list rows.
     for (int row = 1; row <= 8; ++row) {
@@ -90,6 +185,26 @@ void TZEMForm::ApplySetupRecord(const zem::SetupRecord &record)
         if (row <= measure.ListMeasGrid->rowCount())
             SetListName(row, code);
     }
+
+    // Integrator: mode (the set time matters only to a standard run), function and set time.
+    SelectIntegModeItem(f[60] - 1);
+    settings.KnownIntegMode = f[60] - 1;
+    settings.KnownIntegFunction = f[61] - 1;
+    SelectIntegFuncItem(f[61] - 1);
+    const int hours = f[62] * 256 + f[63];
+    ShowIntegSetTime(hours, f[64], f[65]);
+    IntegSetSeconds = hours * 3600 + f[64] * 60 + f[65];
+    settings.KnownIntegTime = IntegSetSeconds;
+
+    Select(mainSet.MaxHold, f[81] == 1 ? 0 : 1);
+    settings.KnownMaxHold = f[81] == 1 ? 0 : 1;
+    ShowMaxHoldStatus(f[81] == 1);
+
+    SetChartUnits();
+    CopySettingsToReport();
+    if ((ReportMode && testReport.TestReportPage->currentIndex() == 0)
+        || (!ReportMode && ui.ZEMPage->currentIndex() == PageMeasure))
+        WarnRangeTimer->start();
 }
 
 void TZEMForm::ReadCalibrationRecord()

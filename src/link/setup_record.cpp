@@ -21,11 +21,11 @@ std::optional<int> ToInt(const std::string &s)
 
 } // namespace
 
-double SetupRecord::ratio(int first) const
+int SetupRecord::ratioThousandths(int first) const
 {
     const int whole = field[static_cast<std::size_t>(first)] * 256 + field[static_cast<std::size_t>(first + 1)];
     const int thousandths = field[static_cast<std::size_t>(first + 2)] * 256 + field[static_cast<std::size_t>(first + 3)];
-    return whole + thousandths / 1000.0;
+    return whole * 1000 + thousandths;
 }
 
 std::optional<SetupRecord> ParseSetupRecord(const std::string &text)

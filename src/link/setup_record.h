@@ -13,9 +13,10 @@ constexpr int kSetupFieldCount = 199;
 
 struct SetupRecord {
     std::array<int, kSetupFieldCount> field{};
-    // PT or CT ratio from its four bytes starting at first (47 for PT, 52 for CT): whole part and
-    // thousandths, each high byte x 256 + low byte.
-    double ratio(int first) const;
+    // PT or CT ratio x 1000 from its four bytes starting at first (47 for PT, 52 for CT): whole part
+    // and thousandths, each high byte x 256 + low byte. Counted in whole thousandths, so the ratio
+    // the page shows and the one the setting cache compares are the same number.
+    int ratioThousandths(int first) const;
 };
 
 // Exactly 597 characters, else nothing. A field that is not three digits reads as 0.

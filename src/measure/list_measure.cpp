@@ -1,6 +1,7 @@
 // The "List Measure" page: which functions are listed, and the meter's numeric output list and
 // screen items that follow the list.
 
+#include "app/choice_groups.h"
 #include "app/platform.h"
 #include "app/zemform.h"
 #include "measure/functions.h"
@@ -37,11 +38,9 @@ int TZEMForm::MeasModeItem() const
 
 void TZEMForm::SelectMeasModeItem(int item)
 {
-    QAbstractButton *button = sysConfig.MeasModeGroup->button(item);
-    if (button == nullptr)
-        return;
-    const QSignalBlocker quiet(sysConfig.MeasModeGroup);
-    button->setChecked(true);
+    // A mode outside the three keeps the page's choice.
+    if (mainSet.MeasMode->button(item) != nullptr)
+        mainSet.MeasMode->setItemIndex(item);
 }
 
 void TZEMForm::BuildListGrid()

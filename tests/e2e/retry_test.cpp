@@ -1,7 +1,14 @@
 // The set-and-verify loops against a meter whose first replies are wrong: a right reply on the last
-// allowed repeat keeps the link, wrong replies on every repeat lose it.
+// allowed repeat keeps the link, wrong replies on every repeat lose it. The same holds for every
+// setting exchange of the configuration page.
 
+#include "app/choice_groups.h"
 #include "rig.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSignalBlocker>
 
 #include <gtest/gtest.h>
 
@@ -24,6 +31,32 @@ struct Exchange {
 
 const Exchange kExchanges[] = {
     {"SetupRecord", ":RECALL:FRAM?", "length=1@:RECALL:FRAM?", [](TZEMForm &f) { (void)f.ReadInstrumentSetup(); }},
+    {"SetupRecordShort", ":RECALL:FRAM?", "length=-1@:RECALL:FRAM?", [](TZEMForm &f) { (void)f.ReadInstrumentSetup(); }},
+    // Settings: the meter answers with another value than the one just set.
+    {"MeasureMode", ":MODE?", "answer=AC@:MODE?",
+     [](TZEMForm &f) {
+         f.mainSet.MeasMode->setItemIndex(2);
+         f.SetMeasureMode();
+     }},
+    {"DisplayPage", ":DISPlAY:PAGE?", "answer=SETU@:DISPLAY:PAGE?",
+     [](TZEMForm &f) {
+         f.mainSet.DisplayPage->setCurrentIndex(5);
+         f.SetDisplayPage();
+     }},
+    {"PtRatio", ":SCALING:PT:RATIO?", "answer=2.490@:SCALING:PT:RATIO?",
+     [](TZEMForm &f) {
+         f.mainSet.PTEdit->setText(QStringLiteral("2.5"));
+         f.SetScalingRatio("PT");
+     }},
+    // The CF6 spelling of 10 A does not confirm the CF3 range.
+    {"CurrentRange", ":CURRENT:RANGE?", "answer=10.0000E+0@:CURRENT:RANGE?",
+     [](TZEMForm &f) { f.SetRange(zem::RangeKind::Current, 10); }},
+    {"RangeSkipping", ":RCONFIG?", "answer=0@:RCONFIG?",
+     [](TZEMForm &f) {
+         const QSignalBlocker quiet(f.mainSet.VAConfigCheckBox);
+         f.mainSet.VAConfigCheckBox->setChecked(true);
+         f.SetRangeSkipping();
+     }},
     {"SlotCount", ":NUMERIC:NUMBER?", "length=1@:NUMERIC:NUMBER?", [](TZEMForm &f) { f.SendSlotCount(); }},
     {"HeaderCheck", ":NUMERIC:HEADER?", "fields=-1@:NUMERIC:HEADER?", [](TZEMForm &f) { f.CheckSlotHeaders(); }},
     {"CalibrationRecord", ":CAL:RECORD?", "fields=-1@:CAL:RECORD?", [](TZEMForm &f) { f.ReadCalibrationRecord(); }},

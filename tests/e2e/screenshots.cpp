@@ -1,5 +1,5 @@
-// Takes pictures of the window as a user sees it: off-line, the connection dialog, and measuring
-// against zem-sim with the list and the enlarged view. Run under a real display (Xvfb):
+// Takes pictures of the window as a user sees it: off-line, the connection dialog, measuring
+// against zem-sim with the list and the enlarged view, and the configuration pages. Run under a real display (Xvfb):
 //   zem_screenshots OUTPUT_FOLDER
 
 #include "rig.h"
@@ -55,6 +55,19 @@ int main(int argc, char **argv)
     // Every warning mark lit: the range indicators keep their size.
     form.ShowWarningCode("1111");
     shoot("warning-marks.png");
+    form.ShowWarningCode("0000");
+    // The System Configuration page mirroring the meter, the range-skipping panel over it, and the
+    // Test Report page's copies of the settings.
+    form.ui.ZEMPage->setCurrentIndex(TZEMForm::PageSystemConfiguration);
+    shoot("system-configuration.png");
+    form.mainSet.SkipEditBtn->click();
+    shoot("range-skipping.png");
+    form.skipUi.SkippConfigCancelBtn->click();
+    form.ui.ZEMPage->setTabVisible(TZEMForm::PageTestReport, true);
+    form.ui.ZEMPage->setCurrentIndex(TZEMForm::PageTestReport);
+    form.testReport.TestReportPage->setCurrentIndex(1);
+    form.testReport.TestReportConfigPage->setCurrentIndex(1);
+    shoot("report-system.png");
     std::printf("screenshots in %s\n", qPrintable(out));
     return 0;
 }

@@ -69,6 +69,8 @@ TEST(FaultSpec, ParsesActionHeaderCountAndOptions)
         {"length=-1@:RECALL:FRAM?", FaultKind::Length, ":RECALL:FRAM?", -1, -1},
         {"length=1@:rec:fram?#3", FaultKind::Length, ":RECALL:FRAM?", 3, 1},
         {"status=Busy#2", FaultKind::Status, ":STATUS:ERROR?", 2, 0},
+        {"answer=2.49@scal:pt:rat?#2", FaultKind::Answer, ":SCALING:PT:RATIO?", 2, 0},
+        {"answer=@:VOLTAGE:RANGE?", FaultKind::Answer, ":VOLTAGE:RANGE?", -1, 0},
     };
     for (const auto &c : cases) {
         std::string error;
@@ -86,6 +88,7 @@ TEST(FaultSpec, ParsesActionHeaderCountAndOptions)
     EXPECT_EQ(parseFault("gpib-fail=ibdev:EDVR", error)->call, GpibCall::Ibdev);
     EXPECT_EQ(parseFault("status=-221 Settings conflict#1", error)->text, "-221 Settings conflict");
     EXPECT_EQ(parseFault("status=#1", error)->text, "");
+    EXPECT_EQ(parseFault("answer=1.000E+0@:CURR:RANG?", error)->text, "1.000E+0");
 }
 
 TEST(FaultSpec, RefusesWhatItCannotDo)
@@ -94,7 +97,7 @@ TEST(FaultSpec, RefusesWhatItCannotDo)
                              "drop@", "drop@A@B", "split=3,gap=", "drop,gap=5", "drop,link=usb", "ibloc=0x10000",
                              "ibloc=zz", "ibloc=0x100@*IDN?", "gpib-fail=ibrd", "gpib-fail=ibfoo:ENOL",
                              "gpib-fail=ibrd:ENOPE", "close-on=", "close-on=*IDN?@*IDN?", "fields=0", "fields", "fields=x",
-                             "length=", "length=+", "length=2.5", "status=X@*IDN?", "status=X,gap=3"}) {
+                             "length=", "length=+", "length=2.5", "status=X@*IDN?", "status=X,gap=3", "answer=X", "answer=X#1"}) {
         std::string error;
         EXPECT_FALSE(parseFault(rule, error)) << rule;
         EXPECT_FALSE(error.empty()) << rule;
@@ -200,6 +203,9 @@ TEST(FaultPlan, ContentFaultsChangeFieldsLengthAndStatus)
         {"length=-50", "*IDN?", "ABC\r\n", false, "\r\n"},
         {"status=Busy", ":STATUS:ERROR?", "No Error\r\n", false, "Busy\r\n"},
         {"status=", ":STATUS:ERROR?", "No Error\r\n", false, "\r\n"},
+        {"answer=2.49@:SCALING:PT:RATIO?", ":SCALING:PT:RATIO?", "2.500\r\n", false, "2.49\r\n"},
+        {"answer=@:MODE?", ":MODE?", "AC\r\n", false, "\r\n"},
+        {"answer=DC@:MODE?", ":FILTER?", "1\r\n", false, "1\r\n"},
         // The status fault belongs to the error query; a waveform block has no fields to change.
         {"status=Busy", "*IDN?", idnReply, false, idnReply},
         {"fields=-1", ":RECALL:PROCESSOR:AD:VOLTAGE?", block, true, block},
@@ -222,6 +228,15 @@ TEST(FaultPlan, ContentFaultsCombineWithGarbleAndCount)
     EXPECT_EQ(first.sentBytes.find('\r'), std::string::npos);
     EXPECT_EQ(first.applied.size(), 2u);
     EXPECT_EQ(set.planReply("serial", ":NUMERIC:VALUE?", reply, false).sentBytes, reply);
+}
+
+TEST(FaultPlan, AnswerActsOnItsQueryAsOftenAsCountedAndCombinesWithFields)
+{
+    FaultSet set = withFaults({"answer=15.0E+0@:VOLT:CONF?#2", "fields=+1@:VOLTAGE:CONFIG?#1"});
+    const std::string header = ":VOLTAGE:CONFIG?";
+    EXPECT_EQ(set.planReply("tcp", header, "ALL\r\n", false).sentBytes, "15.0E+0,15.0E+0\r\n");
+    EXPECT_EQ(set.planReply("tcp", header, "ALL\r\n", false).sentBytes, "15.0E+0\r\n");
+    EXPECT_EQ(set.planReply("tcp", header, "ALL\r\n", false).sentBytes, "ALL\r\n");
 }
 
 TEST(FaultCommand, CloseOnActsWhenTheCommandArrives)

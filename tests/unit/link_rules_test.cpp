@@ -1,4 +1,5 @@
 #include "link/link_rules.h"
+#include "link/setup_record.h"
 
 #include <gtest/gtest.h>
 
@@ -118,6 +119,23 @@ TEST(IpAddressText, FourDecimalOctetsFromZeroTo255)
     };
     for (const auto &[text, ok] : cases)
         EXPECT_EQ(zem::IsIpAddressText(text), ok) << '"' << text << '"';
+}
+
+} // namespace
+
+namespace {
+
+TEST(BulkReplyWait, GrowsWithTheRecordBeyondWhatTheLinkBuffers)
+{
+    // The 597-character set-up record at each speed index; the calibration record's 500 and 600.
+    const struct {
+        int length, speedIndex, ms;
+    } cases[] = {
+        {597, 0, 557}, {597, 1, 270}, {597, 2, 115}, {597, 3, 63}, {597, 4, 60},
+        {500, 0, 460}, {600, 0, 560}, {50, 0, 60},   {1152, 4, 60}, {1153, 4, 60},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(zem::BulkReplyWaitMs(c.length, c.speedIndex), c.ms) << c.length << " at " << c.speedIndex;
 }
 
 } // namespace

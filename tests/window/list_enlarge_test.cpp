@@ -1,5 +1,6 @@
 // Editing the measured-item list and the enlarged view, off-line (nothing is sent to a meter).
 
+#include "app/choice_groups.h"
 #include "app/zemform.h"
 #include "fixtures/test_platform.h"
 
@@ -441,29 +442,27 @@ TEST_F(ListWindow, ANameSetOnAFunctionCellRunsTheSameHandlerAsTheDropDown)
     EXPECT_EQ(code(4), 9);
 }
 
-TEST_F(ListWindow, ModeAndIntegratorRadiosShowTheMetersValuesButCannotBeOperated)
+TEST_F(ListWindow, ModeAndIntegratorRadiosShowTheMetersValuesTheIntegratorsCannotBeOperated)
 {
     form->UnlockOnLinePanels();
     form->ApplySetupRecord(MeterSetup(0, 1)); // DC, Ampere
-    auto &sys = form->sysConfig;
-    EXPECT_TRUE(sys.MeasModeDC->isChecked());
+    RadioGroup *mode = form->mainSet.MeasMode;
+    EXPECT_EQ(mode->itemIndex(), 0);
+    EXPECT_TRUE(mode->isEnabled());
     EXPECT_TRUE(form->measure.IntegFuncAmpere->isChecked());
     EXPECT_EQ(form->measure.IntegDisplay->text(), QStringLiteral("q"));
     EXPECT_EQ(form->measure.IntegDisplay2->text(), QStringLiteral("q-"));
-    for (QAbstractButton *radio :
-         {static_cast<QAbstractButton *>(sys.MeasModeDC), static_cast<QAbstractButton *>(sys.MeasModeAC),
-          static_cast<QAbstractButton *>(sys.MeasModeACDC), static_cast<QAbstractButton *>(form->measure.IntegFuncWatt),
-          static_cast<QAbstractButton *>(form->measure.IntegFuncAmpere)}) {
+    for (QAbstractButton *radio : {static_cast<QAbstractButton *>(form->measure.IntegFuncWatt),
+                                   static_cast<QAbstractButton *>(form->measure.IntegFuncAmpere)}) {
         EXPECT_FALSE(radio->isEnabled()) << radio->objectName().toStdString();
         QAccessibleInterface *a = QAccessible::queryAccessibleInterface(radio);
         for (const QString &action : a->actionInterface()->actionNames())
             a->actionInterface()->doAction(action);
     }
-    EXPECT_TRUE(sys.MeasModeDC->isChecked());
     EXPECT_TRUE(form->measure.IntegFuncAmpere->isChecked());
 
     // Whatever the radio comes to show, names follow the meter's mode.
-    sys.MeasModeAC->setChecked(true);
+    mode->setItemIndex(1);
     platform.inputs = {QStringLiteral("1")};
     form->measure.InsertItemBtn->click();
     EXPECT_EQ(name(9), QStringLiteral("Vdc"));
