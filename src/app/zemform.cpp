@@ -225,6 +225,7 @@ void TZEMForm::WireHandlers()
     connect(test.VrShadowButton2, &QPushButton::clicked, this, [this] { VrShadowButton2Click(); });
     connect(test.VrShadowButton1, &QPushButton::clicked, this, [this] { VrShadowButton1Click(); });
     WireSettingHandlers();
+    WireRangeHandlers();
 }
 
 bool TZEMForm::eventFilter(QObject *watched, QEvent *event)
@@ -332,6 +333,8 @@ void TZEMForm::InitMainWindow()
     LoadParaPanel->setGeometry(410, 160, 390, 41);
     SetEnlargeItemPanel->setGeometry(152, 225, 340, 335);
     VASkippingEditPanel->setGeometry(400, 178, 522, 280);
+    // The ranges that can never be skipped are ticked in the panel from the start.
+    RefillRangeConfigGroups();
 
     folders.ReportConfigFolder = JoinPath(root, "TestReportConfiguration");
     folders.ReportResultFolder = JoinPath(root, "TestReportMeasResult");

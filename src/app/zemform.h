@@ -296,6 +296,8 @@ public:
     void SkipAllRangeCheckBoxClick();
     void SkippConfigOkBtnClick();
     void SkippConfigCancelBtnClick();
+    // Connects the range controls of both sets, the skipping panel and WarnRangeTimer.
+    void WireRangeHandlers();
 
     // ---- whole set-up ---------------------------------------------------------------------------------
     // Makes the Test Report page's setting copies equal to the System Configuration page's.

@@ -2,6 +2,8 @@
 
 #include "app/zemform.h"
 
+#include <QCheckBox>
+
 // While a run polls the meter the link is the cycle's: no setting may be sent, on either page.
 void TZEMForm::SetSettingControlsLocked(bool locked)
 {
@@ -9,9 +11,15 @@ void TZEMForm::SetSettingControlsLocked(bool locked)
     testReport.TestReportTempSysConfigGroupBox->setEnabled(!locked);
 }
 
-void TZEMForm::FollowAutoRanges() {}
-
-// Range lists and the skipping panel's groups are rebuilt by the range-skipping code; until it is
-// in, the lists keep the items the page was built with.
-void TZEMForm::RebuildRangeLists() {}
-void TZEMForm::RefillRangeConfigGroups() {}
+// With auto ranging the meter picks its ranges itself; every numeric reply says which.
+void TZEMForm::FollowAutoRanges()
+{
+    const bool volt = mainSet.VoltAutoCheckBox->isChecked();
+    const bool current = mainSet.CurrentAutoCheckBox->isChecked();
+    if (volt)
+        ShowRangeLabel(zem::RangeKind::Volt);
+    if (current)
+        ShowRangeLabel(zem::RangeKind::Current);
+    if (volt || current)
+        SetChartUnits();
+}

@@ -1,10 +1,15 @@
-// The over-range and peak warning marks of the System Status area.
+// The range indicators and the over-range and peak warning marks of the System Status area and its
+// twin on the Test Report page, and the timer that keeps them current while no measurement runs.
 
 #include "app/zemform.h"
+#include "config/range_controls.h"
+#include "config/range_rules.h"
 #include "measure/decode.h"
 
 #include <QLabel>
 #include <QStyle>
+#include <QTabWidget>
+#include <QTimer>
 #include <QVariant>
 
 namespace {
@@ -28,19 +33,20 @@ void TZEMForm::ShowWarningCode(const std::string &code)
     // Position 1 and 2: voltage and current over range (red, else lime); 3 and 4: voltage and
     // current peak exceeded (red, else grey). Missing positions keep their state.
     auto on = [&code](std::size_t p) { return code[p] == '1'; };
-    if (code.size() >= 1)
-        for (QWidget *w : std::initializer_list<QWidget *>{measure.MeasVoltRangeGroupBox, measure.MeasVoltRangeLab,
-                                                           measure.MeasVoltRangeUnitLab, measure.MeasVoltRangeAutoLab})
-            SetWarningMark(w, on(0));
-    if (code.size() >= 2)
-        for (QWidget *w : std::initializer_list<QWidget *>{measure.MeasCurrentRangeGroupBox, measure.MeasCurrentRangeLab,
-                                                           measure.MeasCurrentRangeUnitLab,
-                                                           measure.MeasCurrentRangeAutoLab})
-            SetWarningMark(w, on(1));
-    if (code.size() >= 3)
-        SetWarningMark(measure.MeasPVStatusLab, on(2));
-    if (code.size() >= 4)
-        SetWarningMark(measure.MeasPIStatusLab, on(3));
+    for (const StatusLabels &labels : statusSets) {
+        if (code.size() >= 1)
+            for (QWidget *w : std::initializer_list<QWidget *>{labels.VoltRangeGroupBox, labels.VoltRangeLab,
+                                                               labels.VoltRangeUnitLab, labels.VoltRangeAutoLab})
+                SetWarningMark(w, on(0));
+        if (code.size() >= 2)
+            for (QWidget *w : std::initializer_list<QWidget *>{labels.CurrentRangeGroupBox, labels.CurrentRangeLab,
+                                                               labels.CurrentRangeUnitLab, labels.CurrentRangeAutoLab})
+                SetWarningMark(w, on(1));
+        if (code.size() >= 3)
+            SetWarningMark(labels.PVStatusLab, on(2));
+        if (code.size() >= 4)
+            SetWarningMark(labels.PIStatusLab, on(3));
+    }
 }
 
 void TZEMForm::QueryWarning()
@@ -59,4 +65,64 @@ void TZEMForm::QueryWarning()
     }
     SettleRetryCount(counts(reply));
     ShowWarningCode(reply.substr(0, 4));
+}
+
+void TZEMForm::ShowRangeLabel(zem::RangeKind kind)
+{
+    using namespace ranges_ui;
+    const bool volt = kind == zem::RangeKind::Volt;
+    const std::string &text = tracking.MeasText[volt ? 26 : 27];
+    const auto reading = zem::DecodeRangeReading(kind, SelectedCrestFactor(ActiveSet()), text);
+    if (!reading)
+        return;
+    (volt ? VoltRangeIndex : CurrentRangeIndex) = reading->index;
+    RangeGroup(ActiveSet(), kind)
+        ->setItemIndex(ranges.RangeSkipEnabled ? ItemOfRangeIndex(kind, reading->index) : reading->index);
+    if (reading->indicator)
+        WriteRangeIndicator(kind, Text(reading->indicator->number), Text(reading->indicator->unit));
+    SetWaveScale(kind);
+}
+
+void TZEMForm::WarnRangeTimerTimer()
+{
+    // The tick talks to the meter from the main thread: never while a handler does, and only while
+    // the Measure page is idle or a range change is settling.
+    const int page = ui.ZEMPage->currentIndex();
+    if (WarnTimerSuspended || (page != PageMeasure && !RangeSettlePending))
+        return;
+
+    const SettingControls &set = ActiveSet();
+    for (zem::RangeKind kind : {zem::RangeKind::Volt, zem::RangeKind::Current}) {
+        if (!ranges_ui::AutoBox(set, kind)->isChecked())
+            continue;
+        QueryRange(kind);
+        if (link.RetryCount >= 3) {
+            ReportOffLine();
+            return;
+        }
+        SleepMs(100);
+    }
+    QueryWarning();
+    if (link.RetryCount >= 3)
+        ReportOffLine();
+
+    if (!RangeSettlePending || (page != PageSystemConfiguration && page != PageTestReport))
+        return;
+    if (++RangeSettleTicks < RangeSettleLimit)
+        return;
+    WarnRangeTimer->setInterval(2000);
+    WarnRangeTimer->stop();
+    RangeSettlePending = false;
+    if (LoadParaPanel->isVisible()) {
+        LoadParaPanel->hide();
+        ui.ZEMPage->setEnabled(true);
+        if (!ReportMode)
+            sysConfig.SysConfigPanel->setFocus();
+        else if (testReport.TestReportConfigPage->currentIndex() == 1)
+            testReport.TestReportConfigSysPanel->setFocus();
+        else
+            testReport.TestReportConfigTestReportPanel->setFocus();
+    } else {
+        ActiveSet().Panel->setEnabled(true);
+    }
 }

@@ -1,0 +1,204 @@
+// The range side of the System Configuration page: choosing a range, auto ranging, reading the
+// meter's present range back and showing it on the range indicators of both pages.
+
+#include "app/platform.h"
+#include "config/range_controls.h"
+#include "config/range_rules.h"
+
+#include <QTimer>
+
+using zem::RangeKind;
+using namespace ranges_ui;
+
+namespace {
+std::string RangeCommand(RangeKind kind)
+{
+    return kind == RangeKind::Volt ? ":VOLTAGE:RANGE" : ":CURRENT:RANGE";
+}
+std::string AutoCommand(RangeKind kind)
+{
+    return kind == RangeKind::Volt ? ":VOLTAGE:AUTO" : ":CURRENT:AUTO";
+}
+} // namespace
+
+void TZEMForm::WriteRangeIndicator(RangeKind kind, const QString &number, const QString &unit)
+{
+    for (StatusLabels &labels : statusSets) {
+        (kind == RangeKind::Volt ? labels.VoltRangeLab : labels.CurrentRangeLab)->setText(number);
+        (kind == RangeKind::Volt ? labels.VoltRangeUnitLab : labels.CurrentRangeUnitLab)->setText(unit);
+    }
+}
+
+void TZEMForm::SetRange(RangeKind kind, int index)
+{
+    link.RetryCount = 0;
+    int &known = kind == RangeKind::Volt ? settings.KnownVoltRange : settings.KnownCurrentRange;
+    if (index == known)
+        return;
+    known = index;
+
+    const int cf = SelectedCrestFactor(ActiveSet());
+    const zem::RangeSpelling *entry = zem::RangeEntry(kind, cf, index);
+    const std::string argument = entry != nullptr ? std::string(entry->command) : std::string();
+    const std::string command = RangeCommand(kind);
+    auto exchange = [&] {
+        SendCommand(command + " " + argument);
+        SendCommand(command + "?");
+        const std::string reply = ReadResponse();
+        // An empty reply is not converted: it is a mismatch.
+        return reply.empty() ? zem::RangeReply{} : zem::ConvertRangeReply(kind, reply);
+    };
+    zem::RangeReply reply = exchange();
+    while (!zem::RangeReplyConfirms(reply, argument)) {
+        if (link.RetryCount > 2)
+            return;
+        reply = exchange();
+        ++link.RetryCount;
+    }
+    SettleRetryCount(true);
+
+    (kind == RangeKind::Volt ? VoltRangeIndex : CurrentRangeIndex) = index;
+    RangeGroup(ActiveSet(), kind)->setItemIndex(ranges.RangeSkipEnabled ? ItemOfRangeIndex(kind, index) : index);
+    const zem::RangeIndicator shown = zem::ConfirmedRangeIndicator(kind, cf, index, reply);
+    WriteRangeIndicator(kind, Text(shown.number), Text(shown.unit));
+    SetWaveScale(kind);
+}
+
+void TZEMForm::QueryRange(RangeKind kind)
+{
+    link.RetryCount = 0;
+    const std::string query = RangeCommand(kind) + "?";
+    SendCommand(query);
+    SleepMs(50);
+    std::string reply = ReadResponse();
+    if (reply.empty())
+        return;
+
+    const int cf = SelectedCrestFactor(ActiveSet());
+    zem::RangeReply converted = zem::ConvertRangeReply(kind, reply);
+    int index = zem::FindRangeCommand(kind, cf, converted);
+    while (index < 0) {
+        if (link.RetryCount > 2)
+            return;
+        SendCommand(query);
+        reply = ReadResponse();
+        converted = reply.empty() ? zem::RangeReply{} : zem::ConvertRangeReply(kind, reply);
+        index = zem::FindRangeCommand(kind, cf, converted);
+        ++link.RetryCount;
+    }
+    SettleRetryCount(true);
+
+    if (kind == RangeKind::Volt)
+        VoltRangeIndex = settings.KnownVoltRange = index;
+    else
+        CurrentRangeIndex = settings.KnownCurrentRange = index;
+    RangeGroup(ActiveSet(), kind)->setItemIndex(ranges.RangeSkipEnabled ? ItemOfRangeIndex(kind, index) : index);
+    const zem::RangeIndicator shown = zem::ConfirmedRangeIndicator(kind, cf, index, converted);
+    WriteRangeIndicator(kind, Text(shown.number), Text(shown.unit));
+    SetWaveScale(kind);
+}
+
+void TZEMForm::SetAutoRange(RangeKind kind, const std::string &value)
+{
+    link.RetryCount = 0;
+    int &known = kind == RangeKind::Volt ? settings.KnownVoltAuto : settings.KnownCurrentAuto;
+    const int wanted = value == "1" ? 1 : 0;
+    if (wanted == known)
+        return;
+    known = wanted;
+
+    const std::string command = AutoCommand(kind);
+    auto exchange = [&] {
+        SendCommand(command + " " + value);
+        SendCommand(command + "?");
+        return ReadResponse();
+    };
+    std::string reply = exchange();
+    while (reply != value) {
+        if (link.RetryCount > 2)
+            return;
+        reply = exchange();
+        ++link.RetryCount;
+    }
+    SettleRetryCount(true);
+
+    for (StatusLabels &labels : statusSets)
+        AutoLab(labels, kind)->setText(QStringLiteral("Auto"));
+    QueryRange(kind);
+}
+
+int TZEMForm::RangeIndexOfItem(RangeKind kind, int item)
+{
+    return zem::RangeIndexOfListItem(kind, settings.KnownCrestFactor, Captions(RangeGroup(ActiveSet(), kind)), item);
+}
+
+int TZEMForm::ItemOfRangeIndex(RangeKind kind, int index)
+{
+    return zem::ListItemOfRangeIndex(kind, settings.KnownCrestFactor, Captions(RangeGroup(ActiveSet(), kind)), index);
+}
+
+namespace {
+void RangeClick(TZEMForm &form, RangeKind kind)
+{
+    int index = RangeGroup(form.ActiveSet(), kind)->itemIndex();
+    if (form.ranges.RangeSkipEnabled)
+        index = form.RangeIndexOfItem(kind, index);
+    form.SetRange(kind, index);
+    if (form.link.RetryCount > 2) {
+        form.ReportOffLine();
+        return;
+    }
+    form.FocusSettingPanel();
+    form.platform().sleep(100);
+    form.QueryWarning();
+    if (form.link.RetryCount > 2)
+        form.ReportOffLine();
+}
+
+void AutoCheckBoxClick(TZEMForm &form, RangeKind kind)
+{
+    SettingControls &set = form.ActiveSet();
+    const bool on = AutoBox(set, kind)->isChecked();
+    RangeGroup(set, kind)->setEnabled(!on);
+    for (StatusLabels &labels : form.statusSets)
+        AutoLab(labels, kind)->setVisible(on);
+    form.SetAutoRange(kind, on ? "1" : "0");
+    if (form.link.RetryCount > 2) {
+        form.ReportOffLine();
+        return;
+    }
+    form.FocusSettingPanel();
+    // The meter needs longer to settle on a current range when it may step through all twelve.
+    int limit = 1;
+    if (kind == RangeKind::Current)
+        limit = form.mainSet.CurrentRange->count() < 7 ? 2 : 5;
+    form.StartRangeSettle(limit);
+}
+} // namespace
+
+void TZEMForm::VoltRangeClick()
+{
+    RangeClick(*this, RangeKind::Volt);
+}
+void TZEMForm::CurrentRangeClick()
+{
+    RangeClick(*this, RangeKind::Current);
+}
+void TZEMForm::VoltAutoCheckBoxClick()
+{
+    AutoCheckBoxClick(*this, RangeKind::Volt);
+}
+void TZEMForm::CurrentAutoCheckBoxClick()
+{
+    AutoCheckBoxClick(*this, RangeKind::Current);
+}
+
+void TZEMForm::StartRangeSettle(int limit)
+{
+    RangeSettlePending = true;
+    RangeSettleTicks = 0;
+    RangeSettleLimit = limit;
+    WarnRangeTimer->setInterval(1000);
+    WarnRangeTimer->start();
+    ActiveSet().Panel->setEnabled(false);
+}
