@@ -114,11 +114,11 @@ TEST_F(SetupReadout, EveryFieldLandsInBothControlSetsTheCacheAndTheStatusAreas)
         EXPECT_EQ(set->CFSetup->itemIndex(), 1);
         EXPECT_EQ(set->MeasMode->itemIndex(), 0);
         EXPECT_FALSE(set->VoltAutoCheckBox->isChecked());
-        EXPECT_TRUE(set->VoltRange->isEnabled());
+        EXPECT_TRUE(set->VoltRange->isEnabledTo(set->Panel));
         EXPECT_EQ(set->VoltRange->items(), (QStringList{"15V", "30V", "150V", "300V"}));
         EXPECT_EQ(set->VoltRange->itemIndex(), 2);
         EXPECT_TRUE(set->CurrentAutoCheckBox->isChecked());
-        EXPECT_FALSE(set->CurrentRange->isEnabled());
+        EXPECT_FALSE(set->CurrentRange->isEnabledTo(set->Panel));
         EXPECT_EQ(set->SyncSourceSetup->itemIndex(), 1);
         EXPECT_EQ(set->FilterSetup->itemIndex(), 0);
         EXPECT_EQ(set->AutoZeroSetup->itemIndex(), 1);
@@ -153,7 +153,7 @@ TEST_F(SetupReadout, EveryFieldLandsInBothControlSetsTheCacheAndTheStatusAreas)
 
     // DC names and the integrator tab.
     EXPECT_TRUE(form->measure.IntegModeStandard->isChecked());
-    EXPECT_TRUE(form->measure.IntegSetTimeBox->isEnabled());
+    EXPECT_TRUE(form->measure.IntegSetTimeBox->isEnabledTo(form->measure.MeasureIntegratorPanel));
     EXPECT_EQ(form->measure.IntegSetTimeHHEdit->text(), "2");
     EXPECT_EQ(form->measure.IntegSetTimeMMEdit->text(), "3");
     EXPECT_EQ(form->measure.IntegSetTimeSSEdit->text(), "4");
