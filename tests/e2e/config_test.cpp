@@ -64,7 +64,7 @@ TEST_P(ConfigMirror, ThePageAndBothStatusAreasShowTheMetersSetup)
         EXPECT_EQ(set->VoltRange->itemIndex(), 1);
         EXPECT_FALSE(set->VoltAutoCheckBox->isChecked());
         EXPECT_TRUE(set->CurrentAutoCheckBox->isChecked());
-        EXPECT_FALSE(set->CurrentRange->isEnabled());
+        EXPECT_FALSE(set->CurrentRange->isEnabledTo(set->Panel));
         EXPECT_EQ(set->SyncSourceSetup->itemIndex(), 1);
         EXPECT_EQ(set->FilterSetup->itemIndex(), 0);
         EXPECT_EQ(set->AutoZeroSetup->itemIndex(), 0);
@@ -99,7 +99,7 @@ TEST_P(ConfigMirror, ThePageAndBothStatusAreasShowTheMetersSetup)
     EXPECT_EQ(form.measure.IntegSetTimeHHEdit->text(), "1");
     EXPECT_EQ(form.measure.IntegSetTimeMMEdit->text(), "30");
     EXPECT_EQ(form.IntegSetSeconds, 5400);
-    EXPECT_TRUE(form.platform().messages().empty());
+    EXPECT_TRUE(rig.platform.messages().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryLink, ConfigMirror, ::testing::Values(Link::RS232, Link::LAN, Link::GPIB),
@@ -160,7 +160,7 @@ TEST_F(ConfigOnMeter, EachControlChangesTheMeter)
         EXPECT_EQ(labels.CFStatusLab->text(), "CF6");
         EXPECT_EQ(labels.AvgStatusLab->text(), "AVG-64");
     }
-    EXPECT_TRUE(form().platform().messages().empty());
+    EXPECT_TRUE(rig.platform.messages().empty());
 }
 
 TEST_F(ConfigOnMeter, AFixedRangeIsConfirmedInTheMetersSpelling)
@@ -183,7 +183,7 @@ TEST_F(ConfigOnMeter, AFixedRangeIsConfirmedInTheMetersSpelling)
         EXPECT_EQ(labels.CurrentRangeLab->text(), "10");
         EXPECT_EQ(labels.CurrentRangeUnitLab->text(), "A");
     }
-    EXPECT_TRUE(form().platform().messages().empty());
+    EXPECT_TRUE(rig.platform.messages().empty());
 }
 
 TEST_F(ConfigOnMeter, IndicatorsFollowTheSignalAndFlagOverRange)
@@ -223,7 +223,7 @@ TEST_F(ConfigOnMeter, IndicatorsFollowTheSignalAndFlagOverRange)
     EXPECT_EQ(page.VoltRangeLab->text(), "15");
     EXPECT_TRUE(Warned(form().statusSets[1].VoltRangeLab));
     EXPECT_FALSE(Warned(page.CurrentRangeLab));
-    EXPECT_TRUE(form().platform().messages().empty());
+    EXPECT_TRUE(rig.platform.messages().empty());
 }
 
 } // namespace
