@@ -68,7 +68,8 @@ TEST_P(ConfigMirror, ThePageAndBothStatusAreasShowTheMetersSetup)
         EXPECT_EQ(set->SyncSourceSetup->itemIndex(), 1);
         EXPECT_EQ(set->FilterSetup->itemIndex(), 0);
         EXPECT_EQ(set->AutoZeroSetup->itemIndex(), 0);
-        EXPECT_EQ(set->MaxHold->itemIndex(), 0);
+        // The handshake itself switches maximum hold off before it reads the set-up.
+        EXPECT_EQ(set->MaxHold->itemIndex(), 1);
         EXPECT_EQ(set->AVGSetup->itemIndex(), 4);
         EXPECT_EQ(set->THDSetup->itemIndex(), 1);
         EXPECT_TRUE(set->PTCheck->isChecked());

@@ -40,7 +40,10 @@ const Exchange kExchanges[] = {
      }},
     {"DisplayPage", ":DISPlAY:PAGE?", "answer=SETU@:DISPLAY:PAGE?",
      [](TZEMForm &f) {
-         f.mainSet.DisplayPage->setCurrentIndex(5);
+         {
+             const QSignalBlocker quiet(f.mainSet.DisplayPage);
+             f.mainSet.DisplayPage->setCurrentIndex(5);
+         }
          f.SetDisplayPage();
      }},
     {"PtRatio", ":SCALING:PT:RATIO?", "answer=2.490@:SCALING:PT:RATIO?",
