@@ -11,6 +11,7 @@
 #include "support/sim_process.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
