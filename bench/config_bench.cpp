@@ -124,11 +124,14 @@ void ApplySetupRecordPainted(benchmark::State &state)
 {
     TestPlatform platform;
     TZEMForm form(platform);
-    form.ui.ZEMPage->setCurrentIndex(TZEMForm::PageSystemConfiguration);
+    form.ui.ZEMPage->setCurrentIndex(static_cast<int>(state.range(0)));
     form.show();
     QCoreApplication::processEvents();
+    // Records that change every setting from one to the next, or (second argument 0) the same
+    // record each time, where nothing changes on screen and only the applying itself costs.
     std::vector<std::string> records;
-    for (int variant = 0; variant < 8; ++variant)
+    const int variants = state.range(1) != 0 ? 8 : 1;
+    for (int variant = 0; variant < variants; ++variant)
         records.push_back(RecordText(variant));
     std::size_t i = 0;
     for (auto _ : state) {
@@ -142,6 +145,13 @@ void ApplySetupRecordPainted(benchmark::State &state)
         QCoreApplication::processEvents();
     }
 }
-BENCHMARK(ApplySetupRecordPainted)->Unit(benchmark::kMicrosecond);
+// Shown on the System Configuration page, where every control it sets is painted, and on the
+// Measure page, where the record is read at connection.
+BENCHMARK(ApplySetupRecordPainted)
+    ->ArgNames({"page", "changing"})
+    ->Args({TZEMForm::PageSystemConfiguration, 1})
+    ->Args({TZEMForm::PageMeasure, 1})
+    ->Args({TZEMForm::PageSystemConfiguration, 0})
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -47,18 +47,30 @@ RadioGroup::RadioGroup(QWidget *parent) : QGroupBox(parent)
 void RadioGroup::setColumns(int columns)
 {
     columns_ = columns < 1 ? 1 : columns;
+    for (QAbstractButton *b : group_->buttons()) {
+        const int i = group_->id(b);
+        grid_->removeWidget(b);
+        Place(grid_, b, i, columns_);
+    }
     rebuild();
 }
 
 void RadioGroup::setItems(const QStringList &items)
 {
+    if (items == items_) {
+        // The same list again (the range lists are refilled after every set-up read-out): only the
+        // selection goes, the layout stays untouched.
+        setItemIndex(-1);
+        return;
+    }
     items_ = items;
     rebuild();
 }
 
 int RadioGroup::itemIndex() const
 {
-    return group_->checkedId();
+    const int id = group_->checkedId();
+    return id < count() ? id : -1;
 }
 
 void RadioGroup::setItemIndex(int index)
@@ -77,27 +89,41 @@ void RadioGroup::setItemIndex(int index)
 
 QAbstractButton *RadioGroup::button(int index) const
 {
-    return group_->button(index);
+    // Buttons beyond the items are kept hidden for a longer list; they are no items.
+    return index < count() ? group_->button(index) : nullptr;
 }
 
 void RadioGroup::rebuild()
 {
-    for (QAbstractButton *b : group_->buttons()) {
-        group_->removeButton(b);
-        delete b;
-    }
+    // The buttons stay where they are and take the new captions; a shorter list hides the buttons
+    // it does not need, a longer one shows them again. The range lists change with every crest-factor
+    // or skipping change, and new widgets would cost far more than new captions.
+    setItemIndex(-1);
+    quiet_ = true;
     ClearGrid(grid_);
-    for (int i = 0; i < count(); ++i) {
-        auto *b = new QRadioButton(items_[i], this);
-        b->setAccessibleName(items_[i]);
-        group_->addButton(b, i);
-        Place(grid_, b, i, columns_);
-        connect(b, &QAbstractButton::toggled, this, [this, i](bool checked) {
-            if (checked && !quiet_)
-                emit itemClicked(i);
-        });
+    for (int i = 0; i < count() || group_->button(i) != nullptr; ++i) {
+        QAbstractButton *b = group_->button(i);
+        if (i >= count()) {
+            b->hide();
+            continue;
+        }
+        if (b == nullptr) {
+            b = new QRadioButton(this);
+            group_->addButton(b, i);
+            Place(grid_, b, i, columns_);
+            connect(b, &QAbstractButton::toggled, this, [this, i](bool checked) {
+                if (checked && !quiet_ && i < count())
+                    emit itemClicked(i);
+            });
+        }
+        if (b->text() != items_[i]) {
+            b->setText(items_[i]);
+            b->setAccessibleName(items_[i]);
+        }
+        b->setVisible(true);
     }
     StretchColumns(grid_, columns_);
+    quiet_ = false;
 }
 
 // ---- CheckGroup -------------------------------------------------------------------------------------
@@ -110,11 +136,25 @@ CheckGroup::CheckGroup(QWidget *parent) : QGroupBox(parent)
 void CheckGroup::setColumns(int columns)
 {
     columns_ = columns < 1 ? 1 : columns;
+    for (int i = 0; i < buttons_.size(); ++i) {
+        grid_->removeWidget(buttons_[i]);
+        Place(grid_, buttons_[i], i, columns_);
+    }
     rebuild();
 }
 
 void CheckGroup::setItems(const QStringList &items)
 {
+    if (items == items_) {
+        // The same list again: the boxes start over unticked and enabled, the layout stays.
+        quiet_ = true;
+        for (QAbstractButton *b : buttons_) {
+            b->setChecked(false);
+            b->setEnabled(true);
+        }
+        quiet_ = false;
+        return;
+    }
     items_ = items;
     rebuild();
 }
@@ -147,19 +187,30 @@ QAbstractButton *CheckGroup::button(int index) const
 
 void CheckGroup::rebuild()
 {
-    // The ticks go with the items: a new list starts unticked.
-    qDeleteAll(buttons_);
-    buttons_.clear();
+    // As for the radio groups: the boxes are kept and take the new captions. The ticks go with the
+    // items: a new list starts unticked and enabled.
+    quiet_ = true;
+    while (buttons_.size() > count())
+        delete buttons_.takeLast();
     ClearGrid(grid_);
     for (int i = 0; i < count(); ++i) {
-        auto *b = new QCheckBox(items_[i], this);
-        b->setAccessibleName(items_[i]);
-        buttons_.append(b);
-        Place(grid_, b, i, columns_);
-        connect(b, &QAbstractButton::toggled, this, [this, i](bool checked) {
-            if (!quiet_)
-                emit itemToggled(i, checked);
-        });
+        if (i == buttons_.size()) {
+            auto *box = new QCheckBox(this);
+            buttons_.append(box);
+            Place(grid_, box, i, columns_);
+            connect(box, &QAbstractButton::toggled, this, [this, i](bool checked) {
+                if (!quiet_)
+                    emit itemToggled(i, checked);
+            });
+        }
+        QAbstractButton *b = buttons_[i];
+        if (b->text() != items_[i]) {
+            b->setText(items_[i]);
+            b->setAccessibleName(items_[i]);
+        }
+        b->setChecked(false);
+        b->setEnabled(true);
     }
     StretchColumns(grid_, columns_);
+    quiet_ = false;
 }

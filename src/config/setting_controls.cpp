@@ -9,6 +9,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPalette>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 
@@ -168,6 +171,15 @@ void TZEMForm::BuildSettingControls()
         status.VoltRangeAutoLab->hide();
         status.CurrentRangeAutoLab->hide();
     }
+    // The status labels' text is grey until their setting lights them; the colour is each label's
+    // palette, not the style sheet (see the status writers).
+    for (QGroupBox *area : {measure.MeasStatusGroupBox, testReport.ReportMeasStatusGroupBox})
+        for (QLabel *label : area->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly)) {
+            QPalette palette = label->palette();
+            palette.setColor(QPalette::WindowText, QColor(QLatin1String("grey")));
+            label->setPalette(palette);
+            label->setProperty("lamp", QLatin1String("grey"));
+        }
 
     // The skipping panel lists the ranges of the start crest factor; the top voltage range and the
     // two top current ranges can never be skipped.

@@ -5,7 +5,7 @@
 #include "config/setting_table.h"
 
 #include <QLabel>
-#include <QStyle>
+#include <QPalette>
 
 namespace {
 
@@ -27,17 +27,18 @@ std::string_view ArgumentPart(const zem::SettingChoice &c)
     return c.argument;
 }
 
-// The labels' colours live in the status area's fixed style sheet, chosen by their "lamp" property
-// ("lime", "red", or "grey" for the sheet's plain colour). Only a label whose lamp changes is
-// restyled.
+// A status label's colour is its own palette's text colour: grey, or lime or red while its setting
+// is on. The status area's style sheet gives every label its black face but no text colour, so a lamp
+// changes without restyling anything (a restyle costs far more, and the whole set-up record turns
+// several lamps at once). The "lamp" property tells tests and tools which colour is lit.
 void SetLamp(QLabel *label, const char *colour)
 {
     if (label->property("lamp").toString() == QLatin1String(colour))
         return;
     label->setProperty("lamp", QLatin1String(colour));
-    label->style()->unpolish(label);
-    label->style()->polish(label);
-    label->update();
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, QColor(QLatin1String(colour)));
+    label->setPalette(palette);
 }
 
 } // namespace

@@ -32,10 +32,6 @@ void TZEMForm::BuildEnlargeBoxes()
 
 void TZEMForm::FillEnlargeFunctions()
 {
-    for (QAbstractButton *button : EnlargeFunGroup->buttons()) {
-        EnlargeFunGroup->removeButton(button);
-        delete button;
-    }
     const int mode = MeasModeItem();
     // Energy, charge, time and range items cannot be shown on the meter's screen, so they are offered
     // only while the list is not mirrored there.
@@ -43,11 +39,27 @@ void TZEMForm::FillEnlargeFunctions()
     auto *layout = static_cast<QGridLayout *>(enlargeUi.EnlargeFunRadioGroup->layout());
     // Three columns, each filled from the top before the next one starts.
     const int perColumn = (last + 1 + 2) / 3;
+    const int count = static_cast<int>(EnlargeFunGroup->buttons().size());
+    if (count != last + 1) {
+        for (QAbstractButton *button : EnlargeFunGroup->buttons()) {
+            EnlargeFunGroup->removeButton(button);
+            delete button;
+        }
+        for (int code = 0; code <= last; ++code) {
+            auto *button = new QRadioButton(enlargeUi.EnlargeFunRadioGroup);
+            EnlargeFunGroup->addButton(button, code);
+            layout->addWidget(button, code % perColumn, code / perColumn);
+        }
+    }
+    // The same choices under another mode only change their names (Vdc or Vrms, Idc or Irms): the
+    // buttons are kept, as the set-up record and every mode change come through here.
     for (int code = 0; code <= last; ++code) {
-        auto *button = new QRadioButton(QString::fromStdString(std::string(zem::ListName(code, mode))), enlargeUi.EnlargeFunRadioGroup);
-        button->setAccessibleName(button->text());
-        EnlargeFunGroup->addButton(button, code);
-        layout->addWidget(button, code % perColumn, code / perColumn);
+        QAbstractButton *button = EnlargeFunGroup->button(code);
+        const QString name = QString::fromStdString(std::string(zem::ListName(code, mode)));
+        if (button->text() != name) {
+            button->setText(name);
+            button->setAccessibleName(name);
+        }
     }
 }
 
