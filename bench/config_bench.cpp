@@ -8,7 +8,7 @@
 #include "app/zemform.h"
 #include "fixtures/test_platform.h"
 #include "link/setup_record.h"
-#include "support/sim_process.h"
+#include "link_rig.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -21,39 +21,6 @@
 #include <numeric>
 
 namespace {
-
-struct LinkRig {
-    TestPlatform platform;
-    std::unique_ptr<SimProcess> sim;
-    std::unique_ptr<TZEMForm> form;
-
-    explicit LinkRig(int linkType)
-    {
-        SimOptions options;
-        options.serial = linkType <= 2;
-        options.gpib = linkType == 4;
-        options.dataRoot = platform.dataRoot().toStdString();
-        sim = std::make_unique<SimProcess>(options);
-        if (!sim->start())
-            return;
-        platform.lanPortNumber = static_cast<quint16>(sim->tcpPort());
-        sim->exportGpibEnvironment();
-        form = std::make_unique<TZEMForm>(platform);
-        form->link.LinkType = linkType;
-        form->SetBaudIndex(4);
-        bool open = false;
-        if (linkType <= 2)
-            open = form->OpenSerialPort(1);
-        else if (linkType == 3)
-            open = form->ConnectLan("127.0.0.1");
-        else {
-            form->OpenGpibDevice(15);
-            open = form->link.GpibDevice != 0;
-        }
-        if (!open)
-            form.reset();
-    }
-};
 
 void SetAndVerify(benchmark::State &state)
 {

@@ -4,7 +4,7 @@
 
 #include "app/zemform.h"
 #include "fixtures/test_platform.h"
-#include "support/sim_process.h"
+#include "link_rig.h"
 
 #include <QCoreApplication>
 
@@ -17,42 +17,9 @@ namespace {
 
 constexpr double kFixedWaitMs = 200.0; // SendCommand's wait for an ordinary command
 
-struct Rig {
-    TestPlatform platform;
-    std::unique_ptr<SimProcess> sim;
-    std::unique_ptr<TZEMForm> form;
-
-    explicit Rig(int linkType)
-    {
-        SimOptions options;
-        options.serial = linkType <= 2;
-        options.gpib = linkType == 4;
-        options.dataRoot = platform.dataRoot().toStdString();
-        sim = std::make_unique<SimProcess>(options);
-        if (!sim->start())
-            return;
-        platform.lanPortNumber = static_cast<quint16>(sim->tcpPort());
-        sim->exportGpibEnvironment();
-        form = std::make_unique<TZEMForm>(platform);
-        form->link.LinkType = linkType;
-        form->SetBaudIndex(4);
-        bool open = false;
-        if (linkType <= 2)
-            open = form->OpenSerialPort(1);
-        else if (linkType == 3)
-            open = form->ConnectLan("127.0.0.1");
-        else {
-            form->OpenGpibDevice(15);
-            open = form->link.GpibDevice != 0;
-        }
-        if (!open)
-            form.reset();
-    }
-};
-
 void RoundTrip(benchmark::State &state)
 {
-    Rig rig(static_cast<int>(state.range(0)));
+    LinkRig rig(static_cast<int>(state.range(0)));
     if (!rig.form) {
         state.SkipWithError("zem-sim or the link did not come up");
         return;

@@ -230,6 +230,11 @@ public:
     // ---- setting commands and the System Configuration page ------------------------------------------
     // The controls the setting routines read: the Test Report copies in ReportMode, else the page's.
     SettingControls &ActiveSet() { return ReportMode ? reportSet : mainSet; }
+    // The set-and-verify exchange of every setting: sends line and then query, reads the reply and
+    // repeats the pair up to three times until confirms accepts a reply. firstReadWaitMs is a pause
+    // before the first read only. True when confirmed; RetryCount is then 0, otherwise 3.
+    bool ExchangeSetting(const std::string &line, const std::string &query,
+                         const std::function<bool(const std::string &)> &confirms, int firstReadWaitMs = 0);
     void SetMeasureMode();
     void SetSyncSource();
     void SetFilter();

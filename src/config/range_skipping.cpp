@@ -59,16 +59,7 @@ void TZEMForm::SetRangeSkipping()
         return;
     ranges.RangeSkipEnabled = on;
     const std::string argument = on ? "1" : "0";
-    SendCommand(":RCONFIG " + argument);
-    SendCommand(":RCONFIG?");
-    std::string reply = ReadResponse();
-    while (reply != argument && link.RetryCount <= 2) {
-        SendCommand(":RCONFIG " + argument);
-        SendCommand(":RCONFIG?");
-        reply = ReadResponse();
-        ++link.RetryCount;
-    }
-    SettleRetryCount(reply == argument);
+    (void)ExchangeSetting(":RCONFIG " + argument, ":RCONFIG?", [&](const std::string &reply) { return reply == argument; });
 }
 
 void TZEMForm::SendRangeConfig(RangeKind kind)

@@ -41,21 +41,14 @@ void TZEMForm::SetRange(RangeKind kind, int index)
     const zem::RangeSpelling *entry = zem::RangeEntry(kind, cf, index);
     const std::string argument = entry != nullptr ? std::string(entry->command) : std::string();
     const std::string command = RangeCommand(kind);
-    auto exchange = [&] {
-        SendCommand(command + " " + argument);
-        SendCommand(command + "?");
-        const std::string reply = ReadResponse();
+    zem::RangeReply reply;
+    const bool confirmed = ExchangeSetting(command + " " + argument, command + "?", [&](const std::string &text) {
         // An empty reply is not converted: it is a mismatch.
-        return reply.empty() ? zem::RangeReply{} : zem::ConvertRangeReply(kind, reply);
-    };
-    zem::RangeReply reply = exchange();
-    while (!zem::RangeReplyConfirms(reply, argument)) {
-        if (link.RetryCount > 2)
-            return;
-        reply = exchange();
-        ++link.RetryCount;
-    }
-    SettleRetryCount(true);
+        reply = text.empty() ? zem::RangeReply{} : zem::ConvertRangeReply(kind, text);
+        return zem::RangeReplyConfirms(reply, argument);
+    });
+    if (!confirmed)
+        return;
 
     (kind == RangeKind::Volt ? VoltRangeIndex : CurrentRangeIndex) = index;
     RangeGroup(ActiveSet(), kind)->setItemIndex(ranges.RangeSkipEnabled ? ItemOfRangeIndex(kind, index) : index);
@@ -108,19 +101,8 @@ void TZEMForm::SetAutoRange(RangeKind kind, const std::string &value)
     known = wanted;
 
     const std::string command = AutoCommand(kind);
-    auto exchange = [&] {
-        SendCommand(command + " " + value);
-        SendCommand(command + "?");
-        return ReadResponse();
-    };
-    std::string reply = exchange();
-    while (reply != value) {
-        if (link.RetryCount > 2)
-            return;
-        reply = exchange();
-        ++link.RetryCount;
-    }
-    SettleRetryCount(true);
+    if (!ExchangeSetting(command + " " + value, command + "?", [&](const std::string &reply) { return reply == value; }))
+        return;
 
     for (StatusLabels &labels : statusSets)
         AutoLab(labels, kind)->setText(QStringLiteral("Auto"));

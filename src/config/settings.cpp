@@ -16,10 +16,9 @@ namespace {
 
 using zem::PlainSetting;
 
-// Sends the choice when it differs from what the meter is known to have, then repeats the pair of
-// lines up to three times until the query's reply confirms it. The known value is taken over before
-// sending, so a choice the meter never confirmed is not sent again until the set-up is read anew.
-// True when the meter confirmed the choice.
+// A plain setting: sent when it differs from what the meter is known to have. The known value is
+// taken over before sending, so a choice the meter never confirmed is not sent again until the
+// set-up is read anew. True when the meter confirmed the choice.
 bool SetAndVerify(TZEMForm &form, PlainSetting setting, int item, int &known, int firstReadWaitMs = 0)
 {
     form.link.RetryCount = 0;
@@ -29,23 +28,9 @@ bool SetAndVerify(TZEMForm &form, PlainSetting setting, int item, int &known, in
     if (line.empty())
         return false; // nothing chosen: there is no argument to send
     known = item;
-    const std::string query = zem::SettingQuery(setting);
-    form.SendCommand(line);
-    form.SendCommand(query);
-    if (firstReadWaitMs > 0)
-        form.platform().sleep(firstReadWaitMs);
-    std::string reply = form.ReadResponse();
-    while (!zem::ConfirmsSetting(setting, item, reply)) {
-        if (form.link.RetryCount >= 3)
-            break;
-        form.SendCommand(line);
-        form.SendCommand(query);
-        reply = form.ReadResponse();
-        ++form.link.RetryCount;
-    }
-    const bool confirmed = zem::ConfirmsSetting(setting, item, reply);
-    form.SettleRetryCount(confirmed);
-    return confirmed;
+    return form.ExchangeSetting(
+        line, zem::SettingQuery(setting), [&](const std::string &reply) { return zem::ConfirmsSetting(setting, item, reply); },
+        firstReadWaitMs);
 }
 
 // Blanks and control characters around a reply are no part of it.
@@ -107,6 +92,24 @@ bool IsEnter(int key)
 }
 
 } // namespace
+
+bool TZEMForm::ExchangeSetting(const std::string &line, const std::string &query,
+                               const std::function<bool(const std::string &)> &confirms, int firstReadWaitMs)
+{
+    SendCommand(line);
+    SendCommand(query);
+    if (firstReadWaitMs > 0)
+        SleepMs(firstReadWaitMs);
+    bool confirmed = confirms(ReadResponse());
+    while (!confirmed && link.RetryCount < 3) {
+        SendCommand(line);
+        SendCommand(query);
+        confirmed = confirms(ReadResponse());
+        ++link.RetryCount;
+    }
+    SettleRetryCount(confirmed);
+    return confirmed;
+}
 
 void TZEMForm::SetMeasureMode()
 {
@@ -210,22 +213,12 @@ void TZEMForm::SetScalingRatio(const std::string &kind)
     int &known = pt ? settings.KnownPtRatio : settings.KnownCtRatio;
     if (wanted == known)
         return;
-    auto exchange = [&] {
-        SendCommand(command + ' ' + argument);
-        SendCommand(command + '?');
-        const std::string reply = Trimmed(ReadResponse());
-        return zem::CheckNumberText(2, reply) ? zem::RatioThousandths(reply) : 0;
-    };
-    int confirmed = exchange();
-    while (confirmed != wanted) {
-        if (link.RetryCount > 2)
-            break;
-        confirmed = exchange();
-        ++link.RetryCount;
-    }
-    SettleRetryCount(confirmed == wanted);
+    const bool confirmed = ExchangeSetting(command + ' ' + argument, command + '?', [&](const std::string &reply) {
+        const std::string number = Trimmed(reply);
+        return (zem::CheckNumberText(2, number) ? zem::RatioThousandths(number) : 0) == wanted;
+    });
     // Known only once confirmed: a ratio the meter did not take is sent again on the next try.
-    if (confirmed == wanted)
+    if (confirmed)
         known = wanted;
 }
 
