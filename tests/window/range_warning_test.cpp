@@ -28,8 +28,7 @@ TEST(RangeWarning, MarksChangeColourAndKeepTheIndicatorsLook)
     TestPlatform platform;
     TZEMForm form(platform);
     form.show();
-    auto &m = form.measure;
-    QLabel *range = m.MeasVoltRangeLab;
+    QLabel *range = form.measure.MeasVoltRangeLab;
     range->ensurePolished();
     const QFont font = range->font();
     ASSERT_EQ(font.pixelSize(), 16);
@@ -47,22 +46,24 @@ TEST(RangeWarning, MarksChangeColourAndKeepTheIndicatorsLook)
     };
     for (const Case &c : cases) {
         form.ShowWarningCode(c.code);
-        for (QWidget *w :
-             {static_cast<QWidget *>(m.MeasVoltRangeGroupBox), static_cast<QWidget *>(m.MeasVoltRangeLab),
-              static_cast<QWidget *>(m.MeasVoltRangeUnitLab), static_cast<QWidget *>(m.MeasVoltRangeAutoLab)})
-            EXPECT_EQ(TextColour(w), c.volt) << c.code << " " << w->objectName().toStdString();
-        for (QWidget *w :
-             {static_cast<QWidget *>(m.MeasCurrentRangeGroupBox), static_cast<QWidget *>(m.MeasCurrentRangeLab),
-              static_cast<QWidget *>(m.MeasCurrentRangeUnitLab), static_cast<QWidget *>(m.MeasCurrentRangeAutoLab)})
-            EXPECT_EQ(TextColour(w), c.current) << c.code << " " << w->objectName().toStdString();
-        EXPECT_EQ(TextColour(m.MeasPVStatusLab), c.peakV) << c.code;
-        EXPECT_EQ(TextColour(m.MeasPIStatusLab), c.peakI) << c.code;
-        // The indicator keeps its size and weight, and its black ground.
-        for (QLabel *label : {m.MeasVoltRangeLab, m.MeasCurrentRangeUnitLab}) {
-            EXPECT_EQ(label->font().pixelSize(), 16) << c.code << " " << label->objectName().toStdString();
-            EXPECT_TRUE(label->font().bold()) << c.code;
+        // The Measure page's marks and their twins on the Test Report page alike.
+        for (const StatusLabels &s : form.statusSets) {
+            for (QWidget *w : {static_cast<QWidget *>(s.VoltRangeGroupBox), static_cast<QWidget *>(s.VoltRangeLab),
+                               static_cast<QWidget *>(s.VoltRangeUnitLab), static_cast<QWidget *>(s.VoltRangeAutoLab)})
+                EXPECT_EQ(TextColour(w), c.volt) << c.code << " " << w->objectName().toStdString();
+            for (QWidget *w :
+                 {static_cast<QWidget *>(s.CurrentRangeGroupBox), static_cast<QWidget *>(s.CurrentRangeLab),
+                  static_cast<QWidget *>(s.CurrentRangeUnitLab), static_cast<QWidget *>(s.CurrentRangeAutoLab)})
+                EXPECT_EQ(TextColour(w), c.current) << c.code << " " << w->objectName().toStdString();
+            EXPECT_EQ(TextColour(s.PVStatusLab), c.peakV) << c.code << " " << s.PVStatusLab->objectName().toStdString();
+            EXPECT_EQ(TextColour(s.PIStatusLab), c.peakI) << c.code << " " << s.PIStatusLab->objectName().toStdString();
+            // The indicator keeps its size and weight, and its black ground.
+            for (QLabel *label : {s.VoltRangeLab, s.CurrentRangeUnitLab}) {
+                EXPECT_EQ(label->font().pixelSize(), 16) << c.code << " " << label->objectName().toStdString();
+                EXPECT_TRUE(label->font().bold()) << c.code;
+            }
+            EXPECT_TRUE(s.PIStatusLab->font().bold()) << c.code;
         }
-        EXPECT_TRUE(m.MeasPIStatusLab->font().bold()) << c.code;
     }
 }
 

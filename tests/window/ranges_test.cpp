@@ -228,31 +228,6 @@ TEST_F(Ranges, TheIdleTickSendsNothingWhileSuspendedAndReadsTheWarningOtherwise)
     EXPECT_EQ(form->statusSets[0].VoltRangeLab->text(), QStringLiteral("150"));
 }
 
-TEST_F(Ranges, WarningCodesMarkBothPages)
-{
-    struct Case {
-        const char *code;
-        bool volt, current, peakV, peakI;
-    };
-    const Case cases[] = {
-        {"1000", true, false, false, false},
-        {"0011", false, false, true, true},
-        {"0000", false, false, false, false},
-    };
-    for (const Case &c : cases) {
-        form->ShowWarningCode(c.code);
-        for (const StatusLabels &labels : form->statusSets) {
-            for (QWidget *w :
-                 {static_cast<QWidget *>(labels.VoltRangeGroupBox), static_cast<QWidget *>(labels.VoltRangeLab),
-                  static_cast<QWidget *>(labels.VoltRangeAutoLab)})
-                EXPECT_EQ(w->property("warning").toBool(), c.volt) << c.code << " " << w->objectName().toStdString();
-            EXPECT_EQ(labels.CurrentRangeUnitLab->property("warning").toBool(), c.current) << c.code;
-            EXPECT_EQ(labels.PVStatusLab->property("warning").toBool(), c.peakV) << c.code;
-            EXPECT_EQ(labels.PIStatusLab->property("warning").toBool(), c.peakI) << c.code;
-        }
-    }
-}
-
 TEST_F(Ranges, RangeReadingsOfTheNumericReplyShowTheRange)
 {
     struct Case {
