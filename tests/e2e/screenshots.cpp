@@ -2,8 +2,10 @@
 // against zem-sim with the list and the enlarged view, and the configuration pages. Run under a real display (Xvfb):
 //   zem_screenshots OUTPUT_FOLDER
 
+#include "app/choice_groups.h"
 #include "rig.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -63,6 +65,11 @@ int main(int argc, char **argv)
     form.mainSet.SkipEditBtn->click();
     shoot("range-skipping.png");
     form.skipUi.SkippConfigCancelBtn->click();
+    // Filter and maximum hold switched on from the page: their lamps light on the Measure page.
+    form.mainSet.FilterSetup->button(0)->click();
+    form.mainSet.MaxHold->button(0)->click();
+    form.ui.ZEMPage->setCurrentIndex(TZEMForm::PageMeasure);
+    shoot("status-lamps.png");
     form.ui.ZEMPage->setTabVisible(TZEMForm::PageTestReport, true);
     form.ui.ZEMPage->setCurrentIndex(TZEMForm::PageTestReport);
     form.testReport.TestReportPage->setCurrentIndex(1);
