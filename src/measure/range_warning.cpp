@@ -86,9 +86,12 @@ void TZEMForm::ShowRangeLabel(zem::RangeKind kind)
 void TZEMForm::WarnRangeTimerTimer()
 {
     // The tick talks to the meter from the main thread: never while a handler does, and only while
-    // the Measure page is idle or a range change is settling.
+    // the indicators are in sight (the Measure page, or the test report's results with their twins)
+    // or a range change is settling.
     const int page = ui.ZEMPage->currentIndex();
-    if (WarnTimerSuspended || (page != PageMeasure && !RangeSettlePending))
+    const bool indicatorsShown = page == PageMeasure
+        || (ReportMode && page == PageTestReport && testReport.TestReportPage->currentIndex() == 0);
+    if (WarnTimerSuspended || (!indicatorsShown && !RangeSettlePending))
         return;
 
     const SettingControls &set = ActiveSet();

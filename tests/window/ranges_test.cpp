@@ -228,6 +228,25 @@ TEST_F(Ranges, TheIdleTickSendsNothingWhileSuspendedAndReadsTheWarningOtherwise)
     EXPECT_EQ(form->statusSets[0].VoltRangeLab->text(), QStringLiteral("150"));
 }
 
+TEST_F(Ranges, InReportModeTheIdleTickServesTheTestResultsButNoOtherReportTab)
+{
+    form->ReportMode = true;
+    form->ui.ZEMPage->setTabVisible(TZEMForm::PageTestReport, true);
+    form->testReport.TestReportPage->setCurrentIndex(1); // the configuration tab: no indicators shown
+    ShowPage(TZEMForm::PageTestReport);
+    form->WarnRangeTimer->setInterval(10);
+    form->WarnRangeTimer->start();
+    QSignalSpy ticks(form->WarnRangeTimer, &QTimer::timeout);
+    ASSERT_TRUE(TestPlatform::waitUntil([&] { return ticks.count() >= 3; }, 2000));
+    EXPECT_TRUE(meter.lines().empty());
+
+    meter.answer(":RECALL:WARN?", "0100");
+    form->testReport.TestReportPage->setCurrentIndex(0);
+    ASSERT_TRUE(
+        TestPlatform::waitUntil([&] { return form->statusSets[1].CurrentRangeLab->property("warning").toBool(); }, 2000));
+    EXPECT_TRUE(Sent(meter.lines(), ":RECALL:WARN?"));
+}
+
 TEST_F(Ranges, RangeReadingsOfTheNumericReplyShowTheRange)
 {
     struct Case {
