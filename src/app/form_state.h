@@ -65,6 +65,15 @@ struct CycleState {
     std::atomic<int> IntegPostStopPolls{0};
     std::atomic<int> IntegPostStopLimit{2};
     std::atomic<bool> IntegFinalRead{false};
+    // An integrator button's command waits for the command timer (at most one is set). Only the
+    // main thread reads them.
+    bool IntegStartRequest = false;
+    bool IntegStopRequest = false;
+    bool IntegResetRequest = false;
+    // The LAN or GPIB worker is in an iteration that may use the link: it sets this before it looks
+    // at the gate and clears it only once it has seen the gate closed or has stopped. While it is set
+    // the main thread leaves the link alone, even after it gave up waiting for a reply.
+    std::atomic<bool> WorkerOnLink{false};
     // What the graph tick boxes and the harmonics setting say, for the worker that advances phases.
     std::atomic<bool> VoltCurrentGraphOn{false};
     std::atomic<bool> THDGraphOn{false};
@@ -91,6 +100,7 @@ struct CycleState {
         LampPhase = false;
         RepeatPhase = false;
         TrackingRestartPending = false;
+        IntegStartRequest = IntegStopRequest = IntegResetRequest = false;
     }
 };
 

@@ -132,13 +132,7 @@ void TZEMForm::BuildPanels()
     connection.LANIPAddressEdit->installEventFilter(this);
     ConnectionPanel->installEventFilter(this);
     BuildSettingControls();
-    // The meter's integrator mode, function and set time are shown but not yet settable from here: a
-    // choice on the tab would not reach the meter, so the controls stay out of the user's reach.
-    for (QWidget *w : std::initializer_list<QWidget *>{measure.IntegFuncWatt, measure.IntegFuncAmpere,
-                                                       measure.IntegModeManual, measure.IntegModeStandard})
-        w->setEnabled(false);
-    for (QLineEdit *edit : {measure.IntegSetTimeHHEdit, measure.IntegSetTimeMMEdit, measure.IntegSetTimeSSEdit})
-        edit->setReadOnly(true);
+    BuildIntegratorControls();
     BuildListGrid();
     BuildEnlargeBoxes();
     FillEnlargeFunctions();
@@ -226,10 +220,13 @@ void TZEMForm::WireHandlers()
     connect(test.VrShadowButton1, &QPushButton::clicked, this, [this] { VrShadowButton1Click(); });
     WireSettingHandlers();
     WireRangeHandlers();
+    WireIntegratorHandlers();
 }
 
 bool TZEMForm::eventFilter(QObject *watched, QEvent *event)
 {
+    if (IntegSetTimeEditEvent(watched, event))
+        return true;
     if (watched == connection.LANIPAddressEdit && event->type() == QEvent::FocusIn) {
         // Focus coming back after the warning box closes is not the user entering the field.
         const auto reason = static_cast<QFocusEvent *>(event)->reason();
@@ -384,6 +381,9 @@ void TZEMForm::ResetConnectionState()
     cycle.IntegPostStopLimit = 2;
     IntegSetSeconds = 0;
     ShowIntegStatus();
+    // The handshake stops and resets the meter's integrator; the tab starts from its reset state.
+    measure.IntegStateLab->setText(QStringLiteral("Reset"));
+    SetIntegButtons("Reset");
     // The list keeps its items; the meter's numeric list is rebuilt by the handshake.
     list.SlotCount = 8;
     list.SlotFunc.fill(0);

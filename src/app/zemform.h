@@ -25,6 +25,7 @@
 #include <QMainWindow>
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -207,6 +208,29 @@ public:
     // ---- integrator ----------------------------------------------------------------------------------
     void ClearReadings();
     void IntegBtnTimerTimer();
+    void SetIntegMode();
+    void SetIntegFunction();
+    void SetIntegTimer();
+    void IntegModeClick();
+    void IntegFuncClick();
+    void IntegSetTimeHHEditExit();
+    void IntegSetTimeMMEditExit();
+    void IntegSetTimeSSEditExit();
+    // Enter in a set-time edit; true when the key was taken.
+    bool IntegSetTimeHHEditKeyDown(int key);
+    bool IntegSetTimeMMEditKeyDown(int key);
+    bool IntegSetTimeSSEditKeyDown(int key);
+    void IntegStartBtnClick();
+    void IntegStopBtnClick();
+    void IntegResetBtnClick();
+    // Sends "Start", "Stop" or anything else (reset) once and shows the new state.
+    void SendIntegAction(const std::string &action);
+    // Enables the buttons for "Start", "Stop", "Timeout" or anything else (reset).
+    void SetIntegButtons(const std::string &state);
+    // Shows the integrator's function names (0 Watt: WP, WP+, WP-; 1 Ampere: q, q+, q-).
+    void ShowIntegValueNames(int item);
+    // The elapsed time in the three test-time numbers, while a run or its last readings come in.
+    void ShowIntegTestTime();
     // Shows the meter's integrator function (0 Watt, 1 Ampere) in the radio and the value captions.
     void SelectIntegFuncItem(int item);
     // Shows the meter's integrator mode (0 Manual, 1 Standard) and set time.
@@ -328,7 +352,7 @@ public:
     zem::CalibrationRecord calibration;
     int VoltRangeIndex = 0;
     int CurrentRangeIndex = 0;
-    int IntegSetSeconds = 0;
+    std::uint32_t IntegSetSeconds = 0;
     int EnlargeItemSel = 0;
     zem::Tracking tracking;
     bool EntryRejected = false;
@@ -342,6 +366,8 @@ public:
     std::string ExeDateText;
     // Set by the range indicators' timer logic; the page change clears them.
     bool WarnTimerSuspended = false;
+    // The focus goes back into a rejected set-time edit: the edit it leaves was not left by the user.
+    bool IntegSetTimeRefocus = false;
     bool RangeSettlePending = false;
     int RangeSettleTicks = 0;
     int RangeSettleLimit = 1;
@@ -430,6 +456,14 @@ public:
     void StartListLog();
     void EndListLog();
     void EndIntegLog();
+    void StartIntegLog();
+    void ResetIntegLog();
+    // Leaves an integrator command to the command timer while polling runs.
+    void RequestIntegAction(bool CycleState::*request);
+    // The set-time edits' key and focus events; true when the event was taken.
+    bool IntegSetTimeEditEvent(QObject *watched, QEvent *event);
+    void BuildIntegratorControls();
+    void WireIntegratorHandlers();
     void UpdateHarmonicsDisplay();
     void UpdateWaveformDisplay();
     void UpdateGpibWaveformDisplay();

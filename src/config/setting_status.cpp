@@ -3,6 +3,7 @@
 
 #include "app/zemform.h"
 #include "config/setting_table.h"
+#include "config/status_lamp.h"
 
 #include <QLabel>
 #include <QPalette>
@@ -27,6 +28,8 @@ std::string_view ArgumentPart(const zem::SettingChoice &c)
     return c.argument;
 }
 
+} // namespace
+
 // A status label's colour is its own palette's text colour: grey, or lime or red while its setting
 // is on. The status area's style sheet gives every label its black face but no text colour, so a lamp
 // changes without restyling anything (a restyle costs far more, and the whole set-up record turns
@@ -40,8 +43,6 @@ void SetLamp(QLabel *label, const char *colour)
     palette.setColor(QPalette::WindowText, QColor(QLatin1String(colour)));
     label->setPalette(palette);
 }
-
-} // namespace
 
 void TZEMForm::ShowMeasModeStatus(int item)
 {

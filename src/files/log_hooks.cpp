@@ -7,3 +7,5 @@ bool TZEMForm::CheckLogEntries() { return true; }
 void TZEMForm::StartListLog() {}
 void TZEMForm::EndListLog() {}
 void TZEMForm::EndIntegLog() {}
+void TZEMForm::StartIntegLog() {}
+void TZEMForm::ResetIntegLog() {}

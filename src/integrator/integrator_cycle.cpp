@@ -1,12 +1,18 @@
 // The integrator's part in the polling cycle: clearing readings before a run, the command timer that
-// performs work deferred while polling runs, and the integrated values shown after each reading.
+// performs work deferred while polling runs, the end of a timed run and the integrated values and
+// elapsed time shown after each reading.
 
 #include "app/zemform.h"
+#include "link/serial_port.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
+#include <QLCDNumber>
 #include <QLabel>
+#include <QRadioButton>
 #include <QTimer>
+
+#include <cstring>
 
 void TZEMForm::ClearReadings()
 {
@@ -27,50 +33,60 @@ void TZEMForm::IntegBtnTimerTimer()
     IntegBtnTimer->stop();
     if (!cycle.CommandPending)
         return;
-    // A measurement start handed over while the integrator polls: set the list up now.
-    if (!PrepareListRun())
+    if (cycle.IntegStartRequest || cycle.IntegStopRequest || cycle.IntegResetRequest) {
+        if (link.serial()) {
+            // The rest of an abandoned reply must not pass for anything that follows.
+            ZEMCom->discardInput();
+            std::memset(link.RxBuffer.data(), 0, 4096);
+        }
+        if (cycle.IntegStartRequest) {
+            // A timed run started while a measurement polled: its set time, when changed, goes first.
+            if (measure.IntegModeStandard->isChecked()) {
+                SetIntegTimer();
+                if (link.RetryCount > 2) {
+                    ReportOffLine();
+                    return;
+                }
+            }
+            SendIntegAction("Start");
+        } else {
+            SendIntegAction(cycle.IntegStopRequest ? "Stop" : "Reset");
+        }
+        cycle.IntegStartRequest = cycle.IntegStopRequest = cycle.IntegResetRequest = false;
+    } else if (!PrepareListRun()) {
+        // A measurement start handed over while the integrator polls: its list is set up now.
         return;
+    }
+    // QueryDue before CommandPending: the receiving side never sees the link free with no query out.
+    cycle.QueryDue = true;
+    cycle.NoReplyTicks = 0;
     cycle.CommandPending = false;
     cycle.CommandTimerArmed = false;
 }
 
-// Timed runs and their set time are not offered yet, so every start is accepted and no run times out.
-bool TZEMForm::CheckIntegSetTime() { return true; }
-void TZEMForm::CheckIntegTimeout() {}
-
-void TZEMForm::SetIntegSettingsLocked(bool locked)
+void TZEMForm::CheckIntegTimeout()
 {
-    measure.IntegFunc->setEnabled(!locked);
-    measure.IntegMode->setEnabled(!locked);
+    // Only a timed run ends by itself; the meter stops its integrator at the set time.
+    if (!measure.IntegModeStandard->isChecked() || tracking.IntegElapsedSeconds < IntegSetSeconds
+        || measure.IntegStateLab->text() == QLatin1String("Timeout"))
+        return;
+    measure.IntegStateLab->setText(QStringLiteral("Timeout"));
+    SetIntegButtons("Timeout");
+    cycle.IntegRunning = false;
+    cycle.IntegStopped = true;
+    if (!cycle.Measuring && !cycle.QueryDue)
+        cycle.QueryDue = true;
 }
 
-void TZEMForm::SelectIntegModeItem(int item)
+void TZEMForm::ShowIntegTestTime()
 {
-    {
-        const QSignalBlocker quiet(measure.IntegModeGroup);
-        (item == 0 ? measure.IntegModeManual : measure.IntegModeStandard)->setChecked(true);
-    }
-    // Only a standard run stops at its set time.
-    measure.IntegSetTimeBox->setEnabled(item != 0);
-}
-
-void TZEMForm::ShowIntegSetTime(int hours, int minutes, int seconds)
-{
-    measure.IntegSetTimeHHEdit->setText(QString::number(hours));
-    measure.IntegSetTimeMMEdit->setText(QString::number(minutes));
-    measure.IntegSetTimeSSEdit->setText(QString::number(seconds));
-}
-
-void TZEMForm::SelectIntegFuncItem(int item)
-{
-    const bool ampere = item != 0;
-    {
-        const QSignalBlocker quiet(measure.IntegFuncGroup);
-        (ampere ? measure.IntegFuncAmpere : measure.IntegFuncWatt)->setChecked(true);
-    }
-    measure.IntegDisplay->setText(ampere ? QStringLiteral("q") : QStringLiteral("WP"));
-    measure.IntegDisplay1->setText(ampere ? QStringLiteral("q+") : QStringLiteral("WP+"));
-    measure.IntegDisplay2->setText(ampere ? QStringLiteral("q-") : QStringLiteral("WP-"));
+    if (!cycle.IntegRunning && !(cycle.IntegStopped && cycle.IntegPostStopPolls <= cycle.IntegPostStopLimit))
+        return;
+    const std::uint32_t seconds = tracking.IntegElapsedSeconds;
+    const std::uint32_t parts[] = {seconds / 3600, seconds % 3600 / 60, seconds % 60};
+    QLCDNumber *numbers[] = {measure.IntegTestTimeHH, measure.IntegTestTimeMM, measure.IntegTestTimeSS};
+    for (int i = 0; i < 3; ++i)
+        numbers[i]->display(QStringLiteral("%1").arg(parts[i], 2, 10, QLatin1Char('0')));
 }
 
 void TZEMForm::ShowIntegReadings()

@@ -141,7 +141,9 @@ void TZEMForm::MeasTimerTimer()
                 cycle.Receiving = false;
                 AdvancePollPhase();
             }
-        } else if (!cycle.CommandTimerArmed) {
+        } else if (!cycle.CommandTimerArmed && !cycle.WorkerOnLink) {
+            // A worker that is still on the link (a reply given up on, an error-status check under
+            // way) finishes first: the commands never go out between its lines.
             SleepMs(150);
             IntegBtnTimer->start();
             cycle.CommandTimerArmed = true;

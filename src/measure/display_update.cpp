@@ -21,6 +21,7 @@ void TZEMForm::UpdateMeasDisplay()
     zem::TrackingFlags flags = CurrentTrackingFlags();
     const std::string &reply = link.LastReply;
     std::size_t start = 0;
+    bool timeRead = false;
     for (int slot = 1;; ++slot) {
         const std::size_t comma = reply.find(',', start);
         const std::string_view field(reply.data() + start, (comma == std::string::npos ? reply.size() : comma) - start);
@@ -28,11 +29,15 @@ void TZEMForm::UpdateMeasDisplay()
             const int func = list.SlotFunc[static_cast<std::size_t>(slot)];
             if (func >= 0 && func < zem::FuncArraySize)
                 tracking.MeasText[static_cast<std::size_t>(func)] = zem::DecodeMeasValue(func, field, tracking, flags);
+            timeRead = timeRead || func == zem::TimeFunc;
         }
         if (comma == std::string::npos)
             break;
         start = comma + 1;
     }
+
+    if (timeRead)
+        ShowIntegTestTime();
 
     if (cycle.Measuring) {
         cycle.TrackingRestartPending = false;

@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace {
@@ -19,6 +20,20 @@ constexpr int kGpibReadSize = 2048;
 // While the main thread owns the link the worker looks again this often: short against the 100 ms
 // the main thread waits after each query, long enough not to keep a core busy.
 constexpr int kGateClosedPauseMs = 10;
+
+// Marks a worker iteration as one that may use the link, from before it looks at the gate until it
+// ends or has found the gate closed; the main thread takes the link over only while it is clear.
+class WorkerOnLink {
+public:
+    explicit WorkerOnLink(std::atomic<bool> &flag) : flag_(flag) { flag_ = true; }
+    ~WorkerOnLink() { release(); }
+    WorkerOnLink(const WorkerOnLink &) = delete;
+    WorkerOnLink &operator=(const WorkerOnLink &) = delete;
+    void release() { flag_ = false; }
+
+private:
+    std::atomic<bool> &flag_;
+};
 
 zem::WaveLink WaveLinkOf(int linkType)
 {
@@ -125,7 +140,9 @@ void TZEMForm::FinishWorkerReply()
 
 void TZEMForm::LanThreadRun()
 {
+    WorkerOnLink onLink(cycle.WorkerOnLink);
     if (!cycle.gateOpen() || !IsPollQuery()) {
+        onLink.release();
         pollThread->pause(kGateClosedPauseMs);
         return;
     }
@@ -155,7 +172,9 @@ void TZEMForm::LanThreadRun()
 
 void TZEMForm::GpibThreadRun()
 {
+    WorkerOnLink onLink(cycle.WorkerOnLink);
     if (!cycle.gateOpen() || !IsPollQuery()) {
+        onLink.release();
         pollThread->pause(kGateClosedPauseMs);
         return;
     }

@@ -442,7 +442,7 @@ TEST_F(ListWindow, ANameSetOnAFunctionCellRunsTheSameHandlerAsTheDropDown)
     EXPECT_EQ(code(4), 9);
 }
 
-TEST_F(ListWindow, ModeAndIntegratorRadiosShowTheMetersValuesTheIntegratorsCannotBeOperated)
+TEST_F(ListWindow, ModeAndIntegratorRadiosShowTheMetersValues)
 {
     form->UnlockOnLinePanels();
     form->ApplySetupRecord(MeterSetup(0, 1)); // DC, Ampere
@@ -452,14 +452,6 @@ TEST_F(ListWindow, ModeAndIntegratorRadiosShowTheMetersValuesTheIntegratorsCanno
     EXPECT_TRUE(form->measure.IntegFuncAmpere->isChecked());
     EXPECT_EQ(form->measure.IntegDisplay->text(), QStringLiteral("q"));
     EXPECT_EQ(form->measure.IntegDisplay2->text(), QStringLiteral("q-"));
-    for (QAbstractButton *radio : {static_cast<QAbstractButton *>(form->measure.IntegFuncWatt),
-                                   static_cast<QAbstractButton *>(form->measure.IntegFuncAmpere)}) {
-        EXPECT_FALSE(radio->isEnabled()) << radio->objectName().toStdString();
-        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(radio);
-        for (const QString &action : a->actionInterface()->actionNames())
-            a->actionInterface()->doAction(action);
-    }
-    EXPECT_TRUE(form->measure.IntegFuncAmpere->isChecked());
 
     // Whatever the radio comes to show, names follow the meter's mode.
     mode->setItemIndex(1);

@@ -1,0 +1,197 @@
+// Start, Stop and Reset of the meter's integrator. An integration needs the polling cycle for its
+// readings: Start starts polling when nothing polls yet, and while polling runs every button leaves
+// its command to the command timer, which sends it between two polls.
+
+#include "app/choice_groups.h"
+#include "app/platform.h"
+#include "app/zemform.h"
+#include "integrator/integ_rules.h"
+#include "link/serial_port.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLCDNumber>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+
+#include <cstring>
+
+namespace {
+
+bool StandardMode(const TZEMForm &form) { return form.measure.IntegModeStandard->isChecked(); }
+
+int EditValue(const QLineEdit *edit) { return edit->text().toInt(); }
+
+} // namespace
+
+void TZEMForm::RequestIntegAction(bool CycleState::*request)
+{
+    // CommandPending first: the receiving side must not take the cleared QueryDue for a query sent.
+    cycle.CommandPending = true;
+    cycle.QueryDue = false;
+    cycle.CommandTimerArmed = false;
+    cycle.IntegStartRequest = cycle.IntegStopRequest = cycle.IntegResetRequest = false;
+    cycle.*request = true;
+}
+
+void TZEMForm::SendIntegAction(const std::string &action)
+{
+    link.RetryCount = 0;
+    const zem::IntegAction a = zem::IntegActionFor(action);
+    // The meter does not confirm an action: the line goes out once.
+    SendCommand(std::string(a.command));
+    measure.IntegStateLab->setText(QString::fromLatin1(a.stateText.data(), static_cast<qsizetype>(a.stateText.size())));
+    SetIntegButtons(action);
+}
+
+void TZEMForm::SetIntegButtons(const std::string &state)
+{
+    const zem::IntegButtons buttons = zem::IntegButtonsFor(state);
+    measure.IntegStartBtn->setEnabled(buttons.start);
+    measure.IntegStopBtn->setEnabled(buttons.stop);
+    measure.IntegResetBtn->setEnabled(buttons.reset);
+}
+
+void TZEMForm::IntegStartBtnClick()
+{
+    const bool resume = cycle.IntegRunning || cycle.IntegStopped;
+    if (!resume && !cycle.Measuring) {
+        // A value the user was told about on leaving its entry: this click only dismisses it.
+        if (EntryRejected) {
+            EntryRejected = false;
+            return;
+        }
+        if (!CheckLogEntries() || !CheckIntegSetTime())
+            return;
+    }
+    if (StandardMode(*this) && EditValue(measure.IntegSetTimeHHEdit) == 0 && EditValue(measure.IntegSetTimeMMEdit) == 0
+        && EditValue(measure.IntegSetTimeSSEdit) == 0) {
+        ShowWarning(QStringLiteral(" Setting time is not set !"));
+        measure.MeasureIntegratorPanel->setFocus();
+        return;
+    }
+
+    if (cycle.Measuring) {
+        RequestIntegAction(&CycleState::IntegStartRequest);
+    } else {
+        ui.TestReportAction->setEnabled(false);
+        WarnRangeTimer->stop();
+        if (!measure.LogCheck->isChecked()
+            && platform_.askOkCancel(this, WarningCaption, QStringLiteral("Will the parameters be recorded ?"),
+                                     Platform::BoxIcon::Warning)) {
+            const QSignalBlocker quiet(measure.LogCheck);
+            measure.LogCheck->setChecked(true);
+        }
+        // The meter's screen shows the integrator now, not the list.
+        if (measure.ListMeasItemScreenSync->isChecked()) {
+            const QSignalBlocker quiet(measure.ListMeasItemScreenSync);
+            measure.ListMeasItemScreenSync->setChecked(false);
+        }
+        if (!resume) {
+            SendListSetup();
+            if (link.RetryCount > 2) {
+                ReportOffLine();
+                return;
+            }
+            SleepMs(100);
+        } else if (MeasTimer->isActive()) {
+            // The last readings after a stop are still being polled: the command waits its turn.
+            RequestIntegAction(&CycleState::IntegStartRequest);
+        }
+    }
+    // A timed run sends a changed set time before it starts; a start handed over does that in the
+    // command timer, off the polling cycle's link.
+    if (!resume && StandardMode(*this) && !cycle.CommandPending) {
+        SetIntegTimer();
+        if (link.RetryCount > 2) {
+            ReportOffLine();
+            return;
+        }
+    }
+    if (measure.LogCheck->isChecked())
+        StartIntegLog();
+    if (!cycle.CommandPending)
+        SendIntegAction("Start");
+
+    cycle.IntegRunTicks = resume ? 1 : 0;
+    cycle.IntegPostStopPolls = 0;
+    cycle.IntegFinalRead = false;
+    cycle.IntegRunning = true;
+    cycle.IntegStopped = false;
+    if (!cycle.CommandPending) {
+        cycle.QueryDue = true;
+        cycle.NoReplyTicks = 0;
+    }
+    if (!MeasTimer->isActive()) {
+        cycle.TimeoutCount = 0;
+        cycle.Receiving = false;
+        cycle.PendingWaitTicks = 0;
+        StartPollingThread();
+        cycle.LampPhase = true;
+        MeasTimer->start();
+        link.CycleSend = false;
+    }
+    UpdateBusyControls();
+    ShowIntegStatus();
+}
+
+void TZEMForm::IntegStopBtnClick()
+{
+    // Stop is pressed only while a run polls: its command always waits for the command timer.
+    RequestIntegAction(&CycleState::IntegStopRequest);
+    cycle.IntegRunning = false;
+    cycle.IntegStopped = true;
+    cycle.IntegPostStopPolls = 0;
+    cycle.IntegFinalRead = false;
+}
+
+void TZEMForm::IntegResetBtnClick()
+{
+    const QString state = measure.IntegStateLab->text();
+    if (state != QLatin1String("Stop") && state != QLatin1String("Timeout"))
+        return;
+    if (cycle.Measuring) {
+        RequestIntegAction(&CycleState::IntegResetRequest);
+    } else if (MeasTimer->isActive()) {
+        // Without a measurement the readings after the stop are all the polling was for; a reset
+        // makes them pointless, so polling ends here and the command goes out at once.
+        StopPolling();
+        UpdateBusyControls();
+    }
+    cycle.IntegRunning = false;
+    cycle.IntegStopped = false;
+    if (measure.LogCheck->isChecked())
+        ResetIntegLog();
+    if (!cycle.Measuring) {
+        measure.MeasItemStartBtn->setEnabled(true);
+        ui.TestReportAction->setEnabled(true);
+    }
+    if (!cycle.CommandPending)
+        SendIntegAction("Reset");
+
+    // A reset integrator averages over two periods again.
+    mainSet.AVGSetup->setItemIndex(1);
+    settings.KnownAverage = 1;
+    ShowAverageStatus(1);
+
+    cycle.IntegRunTicks = 0;
+    cycle.IntegPostStopPolls = 0;
+    tracking.IntegElapsedSeconds = 0;
+    cycle.IntegFinalRead = false;
+    for (QLCDNumber *number : {measure.IntegTestTimeHH, measure.IntegTestTimeMM, measure.IntegTestTimeSS})
+        number->display(QStringLiteral("00"));
+    const QString unit = measure.IntegFuncAmpere->isChecked() ? QStringLiteral("mAh") : QStringLiteral("mWh");
+    for (QLabel *value : {measure.IntegMeas, measure.IntegMeas1, measure.IntegMeas2})
+        value->setText(QStringLiteral("0.0000"));
+    for (QLabel *label : {measure.IntegMeasUnit, measure.IntegMeasUnit1, measure.IntegMeasUnit2})
+        label->setText(unit);
+    if (!cycle.Measuring) {
+        WarnRangeTimer->start();
+        WarnTimerSuspended = false;
+    }
+    UpdateBusyControls();
+    ShowIntegStatus();
+}
