@@ -300,6 +300,8 @@ void TZEMForm::BuildIntegratorControls()
     }
     for (QLCDNumber *number : {measure.IntegTestTimeHH, measure.IntegTestTimeMM, measure.IntegTestTimeSS})
         number->display(QStringLiteral("00"));
+    // A manual run, as the tab starts, has no set time.
+    measure.IntegSetTimeBox->setEnabled(false);
     SetIntegButtons("Reset");
 }
 
