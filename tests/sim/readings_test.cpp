@@ -299,6 +299,55 @@ TEST(Waveform, SamplesDecodeWithTheCalibrationRecordToTheSource)
     }
 }
 
+// RMS of order n of one period of samples (the first 480 of the 481; the last repeats the first)
+// and its phase in degrees, by a discrete Fourier transform.
+std::pair<double, double> orderOf(const std::vector<long> &samples, int n)
+{
+    const std::size_t count = samples.size() - 1;
+    double re = 0, im = 0;
+    for (std::size_t k = 0; k < count; ++k) {
+        const double theta = 2 * std::numbers::pi * n * static_cast<double>(k) / static_cast<double>(count);
+        re += static_cast<double>(samples[k]) * std::sin(theta);
+        im += static_cast<double>(samples[k]) * std::cos(theta);
+    }
+    return {std::hypot(re, im) * 2 / static_cast<double>(count) / std::numbers::sqrt2,
+            std::atan2(im, re) * 180 / std::numbers::pi};
+}
+
+TEST(Harmonics, EveryChosenOrderReachesTheReplyAndTheWaveform)
+{
+    // Order n of the voltage at n percent, of the current at 2n percent, current lagging 20 degrees.
+    std::vector<std::pair<std::string, std::string>> settings{{"volts", "100"}, {"amps", "0.3"}, {"phase", "20"}};
+    for (int n = 2; n <= 13; ++n) {
+        settings.emplace_back("vh" + std::to_string(n), std::to_string(n));
+        settings.emplace_back("ih" + std::to_string(n), std::to_string(2 * n));
+    }
+    Instrument meter = meterWith(settings);
+    const std::string reply = ask(meter, ":RECALL:THD:ALL?");
+    ASSERT_GE(reply.size(), 2u);
+    const auto fields = splitFields(reply.substr(0, reply.size() - 2));
+    ASSERT_EQ(fields.size(), 26u) << reply;
+    const std::string all = ask(meter, ":RECALL:PROCESSOR:AD:ALL?", "tcp");
+    ASSERT_EQ(all.size(), 1938u);
+    const auto volt = samplesOf(all.substr(0, 968), false), current = samplesOf(all.substr(968, 968), false);
+    const double voltFundamental = orderOf(volt, 1).first, currentFundamental = orderOf(current, 1).first;
+    for (int n = 1; n <= 13; ++n) {
+        const double v = n == 1 ? 100 : n, i = n == 1 ? 100 : 2 * n;
+        std::string vField = fields[static_cast<std::size_t>(n - 1)], iField = fields[static_cast<std::size_t>(n + 12)];
+        if (n == 1)
+            vField = vField.substr(3), iField = iField.substr(3);
+        if (n == 13)
+            vField.resize(vField.size() - 3), iField.resize(iField.size() - 3);
+        EXPECT_DOUBLE_EQ(std::stod(vField), v) << "voltage order " << n;
+        EXPECT_DOUBLE_EQ(std::stod(iField), i) << "current order " << n;
+        EXPECT_NEAR(orderOf(volt, n).first / voltFundamental * 100, v, 0.05) << "voltage wave order " << n;
+        EXPECT_NEAR(orderOf(current, n).first / currentFundamental * 100, i, 0.05) << "current wave order " << n;
+        // Order n of the current lags order n of the voltage by n times the angle.
+        const double lag = std::remainder(orderOf(volt, n).second - orderOf(current, n).second - 20.0 * n, 360.0);
+        EXPECT_NEAR(lag, 0, 0.2) << "order " << n;
+    }
+}
+
 TEST(Integrator, AccumulatesInSimulatedTimeOnlyWhileRunning)
 {
     Instrument meter = meterWith({{"volts", "230"}, {"amps", "1.5"}, {"phase", "60"}});
