@@ -348,31 +348,84 @@ TEST(Harmonics, EveryChosenOrderReachesTheReplyAndTheWaveform)
     }
 }
 
-TEST(Integrator, AccumulatesInSimulatedTimeOnlyWhileRunning)
+// 172.5 W and 1.5 A, every integrator reading in the numeric list.
+Instrument integratingMeter()
 {
     Instrument meter = meterWith({{"volts", "230"}, {"amps", "1.5"}, {"phase", "60"}});
-    meter.execute(":NUMERIC:NUMBER 3");
-    meter.execute(":NUMERIC:ITEM1 TIME");
-    meter.execute(":NUMERIC:ITEM2 WH");
-    meter.execute(":NUMERIC:ITEM3 AH");
+    meter.execute(":NUMERIC:NUMBER 7");
+    const char *codes[] = {"TIME", "WH", "WHP", "WHM", "AH", "AHP", "AHM"};
+    for (int k = 0; k < 7; ++k)
+        meter.execute(":NUMERIC:ITEM" + std::to_string(k + 1) + " " + codes[k]);
+    return meter;
+}
+
+const std::string integratorZero = "0," + zero + "," + zero + "," + zero + "," + zero + "," + zero + "," + zero + "\r\n";
+
+TEST(Integrator, AccumulatesInSimulatedTimeOnlyWhileRunning)
+{
+    Instrument meter = integratingMeter();
     meter.advanceClock(100);
-    EXPECT_EQ(ask(meter, ":NUMERIC:VALUE?"), "0," + zero + "," + zero + "\r\n");
-    meter.state().integrator.start();
+    EXPECT_EQ(ask(meter, ":NUMERIC:VALUE?"), integratorZero);
+    meter.execute(":INTEGRATE:START");
     meter.advanceClock(100 + 7200);
-    EXPECT_EQ(ask(meter, ":NUMERIC:VALUE?"), "7200,+345.00E+00,+3.0000E+00\r\n");
+    const std::string twoHours = "7200,+345.00E+00,+345.00E+00,+0.0000E+00,+3.0000E+00,+3.0000E+00,+0.0000E+00\r\n";
+    EXPECT_EQ(ask(meter, ":NUMERIC:VALUE?"), twoHours);
     meter.execute(":INTEGRATE:STOP");
     meter.advanceClock(9000);
-    EXPECT_EQ(ask(meter, ":NUMERIC:VALUE?"), "7200,+345.00E+00,+3.0000E+00\r\n");
+    EXPECT_EQ(ask(meter, ":NUMERIC:VALUE?"), twoHours);
+    // Resumed, it adds to what it had.
+    meter.execute(":INTEGRATE:START");
+    meter.advanceClock(9000 + 1800);
+    EXPECT_EQ(ask(meter, ":NUMERIC:VALUE?"),
+              "9000,+431.25E+00,+431.25E+00,+0.0000E+00,+3.7500E+00,+3.7500E+00,+0.0000E+00\r\n");
     meter.execute(":INTEGRATE:RESET");
-    EXPECT_EQ(ask(meter, ":NUMERIC:VALUE?"), "0," + zero + "," + zero + "\r\n");
+    EXPECT_EQ(ask(meter, ":NUMERIC:VALUE?"), integratorZero);
+    EXPECT_EQ(ask(meter, ":INTEGRATE:STATE?"), "RESET\r\n");
+}
 
-    // A timed integration ends at its set time.
-    ASSERT_EQ(meter.applySetting("integ-mode", "standard"), std::nullopt);
-    ASSERT_EQ(meter.applySetting("integ-time", "0:30:00"), std::nullopt);
-    meter.state().integrator.start();
-    meter.advanceClock(9000 + 3600);
-    EXPECT_EQ(meter.state().integrator.state(), Integrator::State::Stopped);
-    EXPECT_EQ(ask(meter, ":NUMERIC:VALUE?"), "1800,+86.250E+00,+750.00E-03\r\n");
+TEST(Integrator, TimedRunEndsAtItsSetTimeAndWaitsForAReset)
+{
+    Instrument meter = integratingMeter();
+    meter.execute(":INTEGRATE:MODE STAN");
+    meter.execute(":INTEGRATE:TIMER 0,30,0");
+    meter.execute(":INTEGRATE:START");
+    meter.advanceClock(1000);
+    EXPECT_EQ(ask(meter, ":INTEGRATE:STATE?"), "RUNNING\r\n");
+    meter.advanceClock(3600);
+    EXPECT_EQ(ask(meter, ":INTEGRATE:STATE?"), "TIMEOUT\r\n");
+    const std::string halfHour = "1800,+86.250E+00,+86.250E+00,+0.0000E+00,+750.00E-03,+750.00E-03,+0.0000E+00\r\n";
+    EXPECT_EQ(ask(meter, ":NUMERIC:VALUE?"), halfHour);
+    // Neither a start nor more time moves a finished run.
+    meter.execute(":INTEGRATE:START");
+    meter.advanceClock(7200);
+    EXPECT_EQ(ask(meter, ":INTEGRATE:STATE?"), "TIMEOUT\r\n");
+    EXPECT_EQ(ask(meter, ":NUMERIC:VALUE?"), halfHour);
+    meter.execute(":INTEGRATE:RESET");
+    meter.execute(":INTEGRATE:START");
+    meter.advanceClock(7200 + 600);
+    EXPECT_EQ(ask(meter, ":INTEGRATE:STATE?"), "RUNNING\r\n");
+    EXPECT_EQ(ask(meter, ":NUMERIC:VALUE?").substr(0, 15), "600,+28.750E+00");
+    // In manual mode the set time does not count.
+    meter.execute(":INTEGRATE:MODE MANU");
+    meter.advanceClock(7200 + 3600);
+    EXPECT_EQ(ask(meter, ":INTEGRATE:STATE?"), "RUNNING\r\n");
+    EXPECT_EQ(ask(meter, ":NUMERIC:VALUE?").substr(0, 5), "3600,");
+}
+
+TEST(Integrator, TimeScaleRunsSimulatedSecondsPerRealSecond)
+{
+    Instrument meter = integratingMeter();
+    ASSERT_EQ(meter.applySetting("integ-scale", "3600"), std::nullopt);
+    meter.execute(":INTEGRATE:START");
+    meter.advanceRealClock(0.5);
+    EXPECT_EQ(ask(meter, ":NUMERIC:VALUE?").substr(0, 16), "1800,+86.250E+00");
+    // A new scale counts from the moment it is set; 0 stands time still.
+    ASSERT_EQ(meter.applySetting("integ-scale", "0"), std::nullopt);
+    meter.advanceRealClock(10);
+    EXPECT_EQ(ask(meter, ":NUMERIC:VALUE?").substr(0, 5), "1800,");
+    ASSERT_EQ(meter.applySetting("integ-scale", "60"), std::nullopt);
+    meter.advanceRealClock(40);
+    EXPECT_EQ(ask(meter, ":NUMERIC:VALUE?").substr(0, 16), "3600,+172.50E+00");
 }
 
 TEST(Integrator, NegativePowerCountsAsReturnedEnergy)
@@ -397,7 +450,7 @@ TEST(Settings, RefuseValuesOutsideTheirRange)
         {"seed", "1.5"},       {"mode", "AC+DC"},    {"cf", "4"},         {"vrange", "6"},    {"irange", "-1"},
         {"vrange", "1.5"},     {"sync", "X"},        {"avg", "3"},        {"thd", "FUND"},    {"pt", "0.5"},
         {"ct", "10000"},       {"vranges", "6"},     {"iranges", "a,b"},  {"integ-time", "a"}, {"integ-mode", "auto"},
-        {"integ-func", "VOLT"}, {"hold", "2"},       {"vdc", ""},
+        {"integ-func", "VOLT"}, {"hold", "2"},       {"vdc", ""},            {"integ-scale", "-1"},
     };
     for (const auto &[key, value] : wrong) {
         Instrument meter;
