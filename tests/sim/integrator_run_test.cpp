@@ -15,9 +15,9 @@ namespace {
 
 // 230 V and 1.5 A, 60 degrees apart, without harmonics or noise: 172.5 W. An hour of simulated
 // time per real second.
-const std::vector<std::string> source{"--set", "noise=0", "--set", "volts=230", "--set", "amps=1.5",
-                                      "--set", "phase=60", "--set", "vh3=0",    "--set", "vh5=0",
-                                      "--set", "ih3=0",    "--set", "ih5=0",    "--set", "integ-scale=3600"};
+const std::vector<std::string> source{"--set", "noise=0",  "--set", "volts=230", "--set", "amps=1.5",
+                                      "--set", "phase=60", "--set", "vh3=0",     "--set", "vh5=0",
+                                      "--set", "ih3=0",    "--set", "ih5=0",     "--set", "integ-scale=3600"};
 constexpr double watts = 172.5, amps = 1.5;
 
 class IntegratorRun : public ::testing::Test {
@@ -89,8 +89,8 @@ TEST_F(IntegratorRun, TimedRunEndsAtItsSetTimeWithPowerAndCurrentTimesThatTime)
     tell(":INTEGRATE:START");
     ASSERT_TRUE(waitForState("TIMEOUT", 5s));
     EXPECT_GE(Clock::now() - started, 400ms); // half an hour at an hour a second
-    EXPECT_EQ(readings(), (std::vector<std::string>{"1800", "+86.250E+00", "+86.250E+00", "+0.0000E+00",
-                                                    "+750.00E-03", "+750.00E-03", "+0.0000E+00"}));
+    EXPECT_EQ(readings(), (std::vector<std::string>{"1800", "+86.250E+00", "+86.250E+00", "+0.0000E+00", "+750.00E-03",
+                                                    "+750.00E-03", "+0.0000E+00"}));
     // Fields 60 to 65 of the set-up record: standard, watt, 0 hours, 30 minutes, 0 seconds.
     EXPECT_EQ(ask(":RECALL:FRAM?").substr(180, 18), "002001000000030000");
     tell(":INTEGRATE:RESET");
