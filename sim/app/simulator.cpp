@@ -12,6 +12,11 @@ void Simulator::logApplied(std::string_view link, const std::vector<std::string>
         log_.event(link, "fault " + rule + " on " + std::string(header));
 }
 
+void Simulator::catchUpClock()
+{
+    instrument_.advanceRealClock(std::chrono::duration<double>(Clock::now() - started_).count());
+}
+
 void Simulator::handleLine(Endpoint &endpoint, const std::string &line)
 {
     const std::string &link = endpoint.link();
@@ -30,7 +35,7 @@ void Simulator::handleLine(Endpoint &endpoint, const std::string &line)
         return;
     }
 
-    instrument_.advanceClock(std::chrono::duration<double>(Clock::now() - started_).count());
+    catchUpClock();
     auto reply = instrument_.execute(line, link);
     if (!reply)
         return;
@@ -82,6 +87,7 @@ std::string Simulator::control(std::string_view line)
         const auto eq = setting.find('=');
         if (eq == std::string_view::npos)
             return "error set needs KEY=VALUE";
+        catchUpClock();
         if (auto why = instrument_.applySetting(trim(setting.substr(0, eq)), setting.substr(eq + 1)))
             return "error " + *why;
         return "ok";

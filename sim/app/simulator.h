@@ -38,11 +38,14 @@ public:
     void onReplug(std::function<void()> replug) { replugs_.push_back(std::move(replug)); }
 
 private:
+    // Simulated time catches up with the wall clock, so that what happens next (a command, a new
+    // source or time scale) starts from now.
+    void catchUpClock();
     void logApplied(std::string_view link, const std::vector<std::string> &applied, std::string_view header);
 
     EventLoop &loop_;
     WireLog &log_;
-    Clock::time_point started_ = Clock::now(); // simulated time runs with the wall clock
+    Clock::time_point started_ = Clock::now(); // simulated time runs with the wall clock, scaled
     Instrument instrument_;
     FaultSet faults_;
     std::vector<std::function<void()>> replugs_;

@@ -4,6 +4,9 @@
 #include "instrument.h"
 #include "scpi.h"
 
+#include <array>
+#include <string_view>
+
 namespace zem::sim::handlers {
 
 // An on/off setting of the meter: 1, 0, ON, OFF; the query answers "1" or "0".
@@ -24,7 +27,27 @@ void queryMeterFlag(CommandContext &ctx)
     ctx.text(ctx.state.meter.*Flag ? "1" : "0");
 }
 
-// Numeric item list, screen items, display page, hold, integrator (list_commands.cpp).
+// A setting that takes one of a list of words, in the order of its enumeration, written like
+// keywords: the meter accepts the long or the short form and answers with the short form.
+template <typename T, std::size_t N>
+void setWord(CommandContext &ctx, T &target, const std::array<std::string_view, N> &words)
+{
+    const std::string arg = toUpper(trim(ctx.args.front()));
+    for (std::size_t i = 0; i < N; ++i)
+        if (keywordMatches(words[i], arg)) {
+            target = static_cast<T>(i);
+            return;
+        }
+    ctx.error(scpi_errors::illegalParameter);
+}
+
+template <typename T, std::size_t N>
+void queryWord(CommandContext &ctx, T value, const std::array<std::string_view, N> &words)
+{
+    ctx.text(shortForm(words.at(static_cast<std::size_t>(value))));
+}
+
+// Numeric item list, screen items, display page, hold (list_commands.cpp).
 void setNumericCount(CommandContext &ctx);
 void queryNumericCount(CommandContext &ctx);
 void setNumericItem(CommandContext &ctx);
@@ -38,8 +61,18 @@ void setMaxHold(CommandContext &ctx);
 void queryMaxHold(CommandContext &ctx);
 void setHold(CommandContext &ctx);
 void queryHold(CommandContext &ctx);
+
+// The integrator: mode, function, set time, start, stop, reset and state (integrator_commands.cpp).
+void setIntegMode(CommandContext &ctx);
+void queryIntegMode(CommandContext &ctx);
+void setIntegFunction(CommandContext &ctx);
+void queryIntegFunction(CommandContext &ctx);
+void setIntegTimer(CommandContext &ctx);
+void queryIntegTimer(CommandContext &ctx);
+void startIntegration(CommandContext &ctx);
 void stopIntegration(CommandContext &ctx);
 void resetIntegration(CommandContext &ctx);
+void queryIntegState(CommandContext &ctx);
 
 // Measurement settings with a word or a number (setting_commands.cpp).
 void setMode(CommandContext &ctx);

@@ -149,6 +149,15 @@ void Instrument::advanceClock(double seconds)
     state_.integrator.advance(step, m.value[func::power].value_or(0.0), m.value[func::current].value_or(0.0), limit);
 }
 
+void Instrument::advanceRealClock(double seconds)
+{
+    const double step = seconds - state_.realClock;
+    if (step <= 0)
+        return;
+    state_.realClock = seconds;
+    advanceClock(state_.clock + step * state_.timeScale);
+}
+
 std::string Instrument::canonicalHeader(std::string_view line)
 {
     const auto cmd = parseCommand(line);

@@ -31,6 +31,8 @@ struct InstrumentState {
     Integrator integrator;
     std::uint64_t frame = 0; // measurements made so far; each has its own noise
     double clock = 0;        // simulated seconds, as last told by advanceClock
+    double realClock = 0;    // real seconds, as last told by advanceRealClock
+    double timeScale = 1;    // simulated seconds per real second, so that a long timed run ends in seconds
 
     // The measurement a query that reports readings sees: a new one each time, except that with
     // hold on the noise stands still.
@@ -101,6 +103,8 @@ public:
     // Simulated time moves on to `seconds`: a running integrator accumulates the power and current
     // of the present measurement over the step.
     void advanceClock(double seconds);
+    // Real time moves on to `seconds`; simulated time follows at `timeScale` from where it was.
+    void advanceRealClock(double seconds);
 
     // A spelling-independent name for the command on a line (":SYSTEM:FIRMWARE:DATE?" for
     // "syst:firm:date?"), used to match faults against commands. Lines naming no known command

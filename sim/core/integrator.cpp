@@ -6,7 +6,11 @@
 
 namespace zem::sim {
 
-void Integrator::start() { state_ = State::Running; }
+void Integrator::start()
+{
+    if (state_ == State::Reset || state_ == State::Stopped)
+        state_ = State::Running;
+}
 
 void Integrator::stop()
 {
@@ -33,7 +37,7 @@ void Integrator::advance(double seconds, double watts, double amps, int limitSec
     add(wattHours_, watts);
     add(ampHours_, amps);
     if (ended)
-        state_ = State::Stopped;
+        state_ = State::TimedOut;
 }
 
 double Integrator::value(int function) const

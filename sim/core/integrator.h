@@ -6,10 +6,11 @@ namespace zem::sim {
 
 class Integrator {
 public:
-    enum class State { Reset, Running, Stopped };
+    // TimedOut: a timed run reached its set time; like Stopped, but only a reset starts anew.
+    enum class State { Reset, Running, Stopped, TimedOut };
 
     State state() const { return state_; }
-    void start();
+    void start(); // starts, or resumes a stopped run
     void stop();
     void reset();
 

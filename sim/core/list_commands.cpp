@@ -1,5 +1,4 @@
-// The meter's numeric item list, its own screen, its display page, the hold switches and the
-// integrator's stop and reset.
+// The meter's numeric item list, its own screen, its display page and the hold switches.
 
 #include "command_handlers.h"
 #include "meter_functions.h"
@@ -114,8 +113,5 @@ void setMaxHold(CommandContext &ctx) { setMeterFlag<&MeterSettings::maxHold>(ctx
 void queryMaxHold(CommandContext &ctx) { queryMeterFlag<&MeterSettings::maxHold>(ctx); }
 void setHold(CommandContext &ctx) { setMeterFlag<&MeterSettings::hold>(ctx); }
 void queryHold(CommandContext &ctx) { queryMeterFlag<&MeterSettings::hold>(ctx); }
-
-void stopIntegration(CommandContext &ctx) { ctx.state.integrator.stop(); }
-void resetIntegration(CommandContext &ctx) { ctx.state.integrator.reset(); }
 
 } // namespace zem::sim::handlers

@@ -14,31 +14,12 @@ namespace zem::sim::handlers {
 
 namespace {
 
-// The words a setting takes, in the order of its enumeration, written like keywords: the meter
-// accepts the long or the short form and answers with the short form.
+// The words a setting takes, in the order of its enumeration (setWord, queryWord).
 constexpr std::array<std::string_view, 3> modeWords{"DC", "AC", "ACDC"};
 constexpr std::array<std::string_view, 3> syncWords{"VOLTage", "CURRent", "OFF"};
 // FUND relates the distortion to the fundamental (IEC), TOT to the total RMS value (CSA).
 constexpr std::array<std::string_view, 3> thdWords{"FUNDamental", "TOTal", "OFF"};
 constexpr std::array<int, 7> averagingCounts{1, 2, 4, 8, 16, 32, 64};
-
-template <typename T, std::size_t N>
-void setWord(CommandContext &ctx, T &target, const std::array<std::string_view, N> &words)
-{
-    const std::string arg = toUpper(trim(ctx.args.front()));
-    for (std::size_t i = 0; i < N; ++i)
-        if (keywordMatches(words[i], arg)) {
-            target = static_cast<T>(i);
-            return;
-        }
-    ctx.error(scpi_errors::illegalParameter);
-}
-
-template <typename T, std::size_t N>
-void queryWord(CommandContext &ctx, T value, const std::array<std::string_view, N> &words)
-{
-    ctx.text(shortForm(words.at(static_cast<std::size_t>(value))));
-}
 
 // 1 <= ratio < 10000, kept in thousandths (the meter's display has three decimals).
 void setRatio(CommandContext &ctx, int &thousandths)

@@ -202,6 +202,7 @@ const Key keys[] = {
     {"integ-mode", [](InstrumentState &s, std::string_view v) { return setChoice(s.meter.integMode, v, integModes); }},
     {"integ-func", [](InstrumentState &s, std::string_view v) { return setChoice(s.meter.integFunction, v, integFunctions); }},
     {"integ-time", [](InstrumentState &s, std::string_view v) { return setDuration(s.meter.integTimerSeconds, v); }},
+    {"integ-scale", [](InstrumentState &s, std::string_view v) { return setNumber(s.timeScale, v, 0, 1e6); }},
 };
 
 // vh2 .. vh13, ih2 .. ih13: a harmonic in percent of the fundamental.

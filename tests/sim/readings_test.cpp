@@ -299,31 +299,133 @@ TEST(Waveform, SamplesDecodeWithTheCalibrationRecordToTheSource)
     }
 }
 
-TEST(Integrator, AccumulatesInSimulatedTimeOnlyWhileRunning)
+// RMS of order n of one period of samples (the first 480 of the 481; the last repeats the first)
+// and its phase in degrees, by a discrete Fourier transform.
+std::pair<double, double> orderOf(const std::vector<long> &samples, int n)
+{
+    const std::size_t count = samples.size() - 1;
+    double re = 0, im = 0;
+    for (std::size_t k = 0; k < count; ++k) {
+        const double theta = 2 * std::numbers::pi * n * static_cast<double>(k) / static_cast<double>(count);
+        re += static_cast<double>(samples[k]) * std::sin(theta);
+        im += static_cast<double>(samples[k]) * std::cos(theta);
+    }
+    return {std::hypot(re, im) * 2 / static_cast<double>(count) / std::numbers::sqrt2,
+            std::atan2(im, re) * 180 / std::numbers::pi};
+}
+
+TEST(Harmonics, EveryChosenOrderReachesTheReplyAndTheWaveform)
+{
+    // Order n of the voltage at n percent, of the current at 2n percent, current lagging 20 degrees.
+    std::vector<std::pair<std::string, std::string>> settings{{"volts", "100"}, {"amps", "0.3"}, {"phase", "20"}};
+    for (int n = 2; n <= 13; ++n) {
+        settings.emplace_back("vh" + std::to_string(n), std::to_string(n));
+        settings.emplace_back("ih" + std::to_string(n), std::to_string(2 * n));
+    }
+    Instrument meter = meterWith(settings);
+    const std::string reply = ask(meter, ":RECALL:THD:ALL?");
+    ASSERT_GE(reply.size(), 2u);
+    const auto fields = splitFields(reply.substr(0, reply.size() - 2));
+    ASSERT_EQ(fields.size(), 26u) << reply;
+    const std::string all = ask(meter, ":RECALL:PROCESSOR:AD:ALL?", "tcp");
+    ASSERT_EQ(all.size(), 1938u);
+    const auto volt = samplesOf(all.substr(0, 968), false), current = samplesOf(all.substr(968, 968), false);
+    const double voltFundamental = orderOf(volt, 1).first, currentFundamental = orderOf(current, 1).first;
+    for (int n = 1; n <= 13; ++n) {
+        const double v = n == 1 ? 100 : n, i = n == 1 ? 100 : 2 * n;
+        std::string vField = fields[static_cast<std::size_t>(n - 1)], iField = fields[static_cast<std::size_t>(n + 12)];
+        if (n == 1)
+            vField = vField.substr(3), iField = iField.substr(3);
+        if (n == 13)
+            vField.resize(vField.size() - 3), iField.resize(iField.size() - 3);
+        EXPECT_DOUBLE_EQ(std::stod(vField), v) << "voltage order " << n;
+        EXPECT_DOUBLE_EQ(std::stod(iField), i) << "current order " << n;
+        EXPECT_NEAR(orderOf(volt, n).first / voltFundamental * 100, v, 0.05) << "voltage wave order " << n;
+        EXPECT_NEAR(orderOf(current, n).first / currentFundamental * 100, i, 0.05) << "current wave order " << n;
+        // Order n of the current lags order n of the voltage by n times the angle.
+        const double lag = std::remainder(orderOf(volt, n).second - orderOf(current, n).second - 20.0 * n, 360.0);
+        EXPECT_NEAR(lag, 0, 0.2) << "order " << n;
+    }
+}
+
+// 172.5 W and 1.5 A, every integrator reading in the numeric list.
+Instrument integratingMeter()
 {
     Instrument meter = meterWith({{"volts", "230"}, {"amps", "1.5"}, {"phase", "60"}});
-    meter.execute(":NUMERIC:NUMBER 3");
-    meter.execute(":NUMERIC:ITEM1 TIME");
-    meter.execute(":NUMERIC:ITEM2 WH");
-    meter.execute(":NUMERIC:ITEM3 AH");
+    meter.execute(":NUMERIC:NUMBER 7");
+    const char *codes[] = {"TIME", "WH", "WHP", "WHM", "AH", "AHP", "AHM"};
+    for (int k = 0; k < 7; ++k)
+        meter.execute(":NUMERIC:ITEM" + std::to_string(k + 1) + " " + codes[k]);
+    return meter;
+}
+
+const std::string integratorZero = "0," + zero + "," + zero + "," + zero + "," + zero + "," + zero + "," + zero + "\r\n";
+
+TEST(Integrator, AccumulatesInSimulatedTimeOnlyWhileRunning)
+{
+    Instrument meter = integratingMeter();
     meter.advanceClock(100);
-    EXPECT_EQ(ask(meter, ":NUMERIC:VALUE?"), "0," + zero + "," + zero + "\r\n");
-    meter.state().integrator.start();
+    EXPECT_EQ(ask(meter, ":NUMERIC:VALUE?"), integratorZero);
+    meter.execute(":INTEGRATE:START");
     meter.advanceClock(100 + 7200);
-    EXPECT_EQ(ask(meter, ":NUMERIC:VALUE?"), "7200,+345.00E+00,+3.0000E+00\r\n");
+    const std::string twoHours = "7200,+345.00E+00,+345.00E+00,+0.0000E+00,+3.0000E+00,+3.0000E+00,+0.0000E+00\r\n";
+    EXPECT_EQ(ask(meter, ":NUMERIC:VALUE?"), twoHours);
     meter.execute(":INTEGRATE:STOP");
     meter.advanceClock(9000);
-    EXPECT_EQ(ask(meter, ":NUMERIC:VALUE?"), "7200,+345.00E+00,+3.0000E+00\r\n");
+    EXPECT_EQ(ask(meter, ":NUMERIC:VALUE?"), twoHours);
+    // Resumed, it adds to what it had.
+    meter.execute(":INTEGRATE:START");
+    meter.advanceClock(9000 + 1800);
+    EXPECT_EQ(ask(meter, ":NUMERIC:VALUE?"),
+              "9000,+431.25E+00,+431.25E+00,+0.0000E+00,+3.7500E+00,+3.7500E+00,+0.0000E+00\r\n");
     meter.execute(":INTEGRATE:RESET");
-    EXPECT_EQ(ask(meter, ":NUMERIC:VALUE?"), "0," + zero + "," + zero + "\r\n");
+    EXPECT_EQ(ask(meter, ":NUMERIC:VALUE?"), integratorZero);
+    EXPECT_EQ(ask(meter, ":INTEGRATE:STATE?"), "RESET\r\n");
+}
 
-    // A timed integration ends at its set time.
-    ASSERT_EQ(meter.applySetting("integ-mode", "standard"), std::nullopt);
-    ASSERT_EQ(meter.applySetting("integ-time", "0:30:00"), std::nullopt);
-    meter.state().integrator.start();
-    meter.advanceClock(9000 + 3600);
-    EXPECT_EQ(meter.state().integrator.state(), Integrator::State::Stopped);
-    EXPECT_EQ(ask(meter, ":NUMERIC:VALUE?"), "1800,+86.250E+00,+750.00E-03\r\n");
+TEST(Integrator, TimedRunEndsAtItsSetTimeAndWaitsForAReset)
+{
+    Instrument meter = integratingMeter();
+    meter.execute(":INTEGRATE:MODE STAN");
+    meter.execute(":INTEGRATE:TIMER 0,30,0");
+    meter.execute(":INTEGRATE:START");
+    meter.advanceClock(1000);
+    EXPECT_EQ(ask(meter, ":INTEGRATE:STATE?"), "RUNNING\r\n");
+    meter.advanceClock(3600);
+    EXPECT_EQ(ask(meter, ":INTEGRATE:STATE?"), "TIMEOUT\r\n");
+    const std::string halfHour = "1800,+86.250E+00,+86.250E+00,+0.0000E+00,+750.00E-03,+750.00E-03,+0.0000E+00\r\n";
+    EXPECT_EQ(ask(meter, ":NUMERIC:VALUE?"), halfHour);
+    // Neither a start nor more time moves a finished run.
+    meter.execute(":INTEGRATE:START");
+    meter.advanceClock(7200);
+    EXPECT_EQ(ask(meter, ":INTEGRATE:STATE?"), "TIMEOUT\r\n");
+    EXPECT_EQ(ask(meter, ":NUMERIC:VALUE?"), halfHour);
+    meter.execute(":INTEGRATE:RESET");
+    meter.execute(":INTEGRATE:START");
+    meter.advanceClock(7200 + 600);
+    EXPECT_EQ(ask(meter, ":INTEGRATE:STATE?"), "RUNNING\r\n");
+    EXPECT_EQ(ask(meter, ":NUMERIC:VALUE?").substr(0, 15), "600,+28.750E+00");
+    // In manual mode the set time does not count.
+    meter.execute(":INTEGRATE:MODE MANU");
+    meter.advanceClock(7200 + 3600);
+    EXPECT_EQ(ask(meter, ":INTEGRATE:STATE?"), "RUNNING\r\n");
+    EXPECT_EQ(ask(meter, ":NUMERIC:VALUE?").substr(0, 5), "3600,");
+}
+
+TEST(Integrator, TimeScaleRunsSimulatedSecondsPerRealSecond)
+{
+    Instrument meter = integratingMeter();
+    ASSERT_EQ(meter.applySetting("integ-scale", "3600"), std::nullopt);
+    meter.execute(":INTEGRATE:START");
+    meter.advanceRealClock(0.5);
+    EXPECT_EQ(ask(meter, ":NUMERIC:VALUE?").substr(0, 16), "1800,+86.250E+00");
+    // A new scale counts from the moment it is set; 0 stands time still.
+    ASSERT_EQ(meter.applySetting("integ-scale", "0"), std::nullopt);
+    meter.advanceRealClock(10);
+    EXPECT_EQ(ask(meter, ":NUMERIC:VALUE?").substr(0, 5), "1800,");
+    ASSERT_EQ(meter.applySetting("integ-scale", "60"), std::nullopt);
+    meter.advanceRealClock(40);
+    EXPECT_EQ(ask(meter, ":NUMERIC:VALUE?").substr(0, 16), "3600,+172.50E+00");
 }
 
 TEST(Integrator, NegativePowerCountsAsReturnedEnergy)
@@ -348,7 +450,7 @@ TEST(Settings, RefuseValuesOutsideTheirRange)
         {"seed", "1.5"},       {"mode", "AC+DC"},    {"cf", "4"},         {"vrange", "6"},    {"irange", "-1"},
         {"vrange", "1.5"},     {"sync", "X"},        {"avg", "3"},        {"thd", "FUND"},    {"pt", "0.5"},
         {"ct", "10000"},       {"vranges", "6"},     {"iranges", "a,b"},  {"integ-time", "a"}, {"integ-mode", "auto"},
-        {"integ-func", "VOLT"}, {"hold", "2"},       {"vdc", ""},
+        {"integ-func", "VOLT"}, {"hold", "2"},       {"vdc", ""},            {"integ-scale", "-1"},
     };
     for (const auto &[key, value] : wrong) {
         Instrument meter;
