@@ -1,0 +1,203 @@
+// The integrator against zem-sim on every kind of link: a timed run on a scaled clock that ends by
+// itself, and Start, Stop and Reset pressed while a measurement polls, whose commands must find the
+// link between two polls.
+
+#include "link/link_rules.h"
+#include "measure/poll_rules.h"
+#include "measure/poll_thread.h"
+#include "rig.h"
+
+#include <QKeyEvent>
+#include <QLCDNumber>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// 230 V and 1.5 A, 60 degrees apart, without harmonics or noise: 172.5 W. An hour of simulated
+// time passes in a real second.
+SimOptions IntegratorModel()
+{
+    SimOptions options;
+    options.extraArgs = {"--set", "noise=0", "--set", "volts=230", "--set", "amps=1.5", "--set", "phase=60",
+                         "--set", "vh3=0",   "--set", "vh5=0",     "--set", "ih3=0",    "--set", "ih5=0",
+                         "--set", "integ-scale=3600"};
+    return options;
+}
+
+bool IsIntegratorAction(const std::string &line)
+{
+    return line == ":INTEGRATE:START" || line == ":INTEGRATE:STOP" || line == ":INTEGRATE:RESET";
+}
+
+Lines IntegratorActions(const Lines &lines)
+{
+    Lines actions;
+    for (const std::string &line : lines)
+        if (IsIntegratorAction(line))
+            actions.push_back(line);
+    return actions;
+}
+
+// An integrator command never falls into a poll exchange: once it has gone out, the meter hears no
+// error-status check (the end of an exchange) before the next poll query.
+void ExpectNoInterleaving(const Lines &lines)
+{
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (!IsIntegratorAction(lines[i]))
+            continue;
+        for (std::size_t j = i + 1; j < lines.size() && !zem::IsPollQuery(zem::UpperAscii(lines[j])); ++j)
+            EXPECT_NE(lines[j], ":STATUS:ERROR?") << lines[i] << " at line " << i << " was followed by the check of a poll";
+    }
+}
+
+void PressEnter(QWidget *w)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+}
+
+class Integrator : public ::testing::TestWithParam<Link> {
+protected:
+    // Connected, then polling with the protocol's waits as they are.
+    bool connect(Rig &rig)
+    {
+        if (!rig.start() || !rig.connect(GetParam()))
+            return false;
+        rig.platform.sleepScale = 1.0;
+        return true;
+    }
+    bool startMeasuring(Rig &rig)
+    {
+        rig.platform.answers = {false}; // do not record the parameters
+        rig.form->measure.MeasItemStartBtn->click();
+        return rig.form->cycle.Measuring && waitForReplies(rig, 2);
+    }
+    bool waitForReplies(Rig &rig, long more)
+    {
+        const long target = rig.form->cycle.NumericReplies + more;
+        return rig.waitUntil([&] { return rig.form->cycle.NumericReplies >= target; }, 15000);
+    }
+    bool waitForState(Rig &rig, const QString &state, int timeoutMs = 10000)
+    {
+        return rig.waitUntil([&] { return rig.form->measure.IntegStateLab->text() == state; }, timeoutMs);
+    }
+    Lines received(const Rig &rig) const { return rig.received(GetParam()); }
+};
+
+TEST_P(Integrator, ATimedRunEndsInTimeoutWithTheMetersReadings)
+{
+    Rig rig(IntegratorModel());
+    ASSERT_TRUE(connect(rig)) << rig.sim->lastError();
+    auto &m = rig.form->measure;
+    m.IntegModeStandard->click();
+    m.IntegSetTimeMMEdit->setText(QStringLiteral("30"));
+    PressEnter(m.IntegSetTimeMMEdit);
+    ASSERT_EQ(rig.form->IntegSetSeconds, 1800U);
+    const std::size_t before = received(rig).size();
+
+    rig.platform.answers = {false};
+    m.IntegStartBtn->click();
+    EXPECT_EQ(m.IntegStateLab->text(), QStringLiteral("Running"));
+    EXPECT_TRUE(rig.form->MeasTimer->isActive());
+    // Half an hour at an hour a second; polling ends by itself after the last readings.
+    ASSERT_TRUE(rig.waitUntil(
+        [&] { return m.IntegStateLab->text() == QStringLiteral("Timeout") && !rig.form->MeasTimer->isActive(); },
+        15000));
+    EXPECT_FALSE(rig.form->pollingThread().running());
+    EXPECT_EQ(m.IntegMeas->text(), QStringLiteral("+86.250"));
+    EXPECT_EQ(m.IntegMeasUnit->text(), QStringLiteral("Wh"));
+    EXPECT_EQ(m.IntegMeas1->text(), QStringLiteral("+86.250"));
+    EXPECT_EQ(m.IntegMeas2->text(), QStringLiteral("+0.0000"));
+    EXPECT_EQ(m.IntegTestTimeHH->intValue(), 0);
+    EXPECT_EQ(m.IntegTestTimeMM->intValue(), 30);
+    EXPECT_EQ(m.IntegTestTimeSS->intValue(), 0);
+    EXPECT_FALSE(m.IntegStartBtn->isEnabled());
+    EXPECT_FALSE(m.IntegStopBtn->isEnabled());
+    EXPECT_TRUE(m.IntegResetBtn->isEnabled());
+    // The meter stops a timed run itself: nothing but the start went out.
+    Lines after = received(rig);
+    after.erase(after.begin(), after.begin() + static_cast<std::ptrdiff_t>(before));
+    EXPECT_EQ(IntegratorActions(after), Lines{":INTEGRATE:START"});
+
+    m.IntegResetBtn->click();
+    EXPECT_EQ(m.IntegStateLab->text(), QStringLiteral("Reset"));
+    EXPECT_EQ(received(rig).back(), ":INTEGRATE:RESET");
+    EXPECT_EQ(m.IntegMeas->text(), QStringLiteral("0.0000"));
+    EXPECT_EQ(rig.platform.messages().size(), 1U); // the question whether to record
+}
+
+TEST_P(Integrator, ButtonsPressedWhileAMeasurementPollsWaitForTheirTurn)
+{
+    Rig rig(IntegratorModel());
+    ASSERT_TRUE(connect(rig)) << rig.sim->lastError();
+    ASSERT_TRUE(startMeasuring(rig));
+    auto &m = rig.form->measure;
+    const std::size_t before = received(rig).size();
+
+    const struct {
+        QPushButton *button;
+        const char *state;
+    } presses[] = {{m.IntegStartBtn, "Running"},
+                   {m.IntegStopBtn, "Stop"},
+                   {m.IntegStartBtn, "Running"},
+                   {m.IntegStopBtn, "Stop"},
+                   {m.IntegResetBtn, "Reset"}};
+    for (const auto &press : presses) {
+        SCOPED_TRACE(press.state);
+        const QString shown = m.IntegStateLab->text();
+        press.button->click();
+        // Nothing goes out at the click: the command waits for the polling cycle.
+        EXPECT_TRUE(rig.form->cycle.CommandPending);
+        EXPECT_EQ(m.IntegStateLab->text(), shown);
+        ASSERT_TRUE(waitForState(rig, press.state));
+        // The measurement goes on polling.
+        ASSERT_TRUE(waitForReplies(rig, 2));
+    }
+    rig.form->measure.MeasItemStopBtn->click();
+
+    Lines after = received(rig);
+    after.erase(after.begin(), after.begin() + static_cast<std::ptrdiff_t>(before));
+    EXPECT_EQ(IntegratorActions(after), (Lines{":INTEGRATE:START", ":INTEGRATE:STOP", ":INTEGRATE:START",
+                                               ":INTEGRATE:STOP", ":INTEGRATE:RESET"}));
+    ExpectNoInterleaving(after);
+    EXPECT_TRUE(m.MeasItemStartBtn->isEnabled());
+    EXPECT_EQ(rig.platform.messages().size(), 1U);
+}
+
+TEST_P(Integrator, ACommandWaitsForAnErrorCheckThatTakesLong)
+{
+    if (GetParam() == Link::RS232)
+        GTEST_SKIP() << "serial replies are collected on the main thread";
+    Rig rig(IntegratorModel());
+    ASSERT_TRUE(connect(rig)) << rig.sim->lastError();
+    ASSERT_TRUE(startMeasuring(rig));
+    const std::size_t before = received(rig).size();
+    // The next error check is answered only after four seconds, so the worker asks again and again,
+    // far longer than the polling timer waits for a reply in progress.
+    const auto checks = [&] {
+        const Lines lines = received(rig);
+        return std::count(lines.begin(), lines.end(), ":STATUS:ERROR?");
+    };
+    ASSERT_TRUE(rig.sim->control("delay=4000@:STATUS:ERROR?#1"));
+    const auto asked = checks();
+    ASSERT_TRUE(rig.waitUntil([&] { return checks() > asked; }, 5000));
+    rig.form->measure.IntegStartBtn->click();
+    ASSERT_TRUE(waitForState(rig, QStringLiteral("Running"), 15000));
+    ASSERT_TRUE(waitForReplies(rig, 1));
+    rig.form->measure.MeasItemStopBtn->click();
+
+    Lines after = received(rig);
+    after.erase(after.begin(), after.begin() + static_cast<std::ptrdiff_t>(before));
+    EXPECT_EQ(IntegratorActions(after), Lines{":INTEGRATE:START"});
+    ExpectNoInterleaving(after);
+    EXPECT_TRUE(rig.form->link.Connected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, Integrator, ::testing::Values(Link::RS232, Link::LAN, Link::GPIB),
+                         [](const auto &info) { return LinkName(info.param); });
+
+} // namespace
