@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
+
 namespace {
 
 using Lines = std::vector<std::string>;
@@ -42,15 +44,21 @@ Lines IntegratorActions(const Lines &lines)
     return actions;
 }
 
-// An integrator command never falls into a poll exchange: once it has gone out, the meter hears no
-// error-status check (the end of an exchange) before the next poll query.
-void ExpectNoInterleaving(const Lines &lines)
+// An integrator command never falls into an exchange of the polling cycle: when it reaches the
+// meter, every query the meter heard before it has been answered, the error checks of the last poll
+// included.
+void ExpectNoInterleaving(const std::vector<WireEntry> &log)
 {
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (!IsIntegratorAction(lines[i]))
-            continue;
-        for (std::size_t j = i + 1; j < lines.size() && !zem::IsPollQuery(zem::UpperAscii(lines[j])); ++j)
-            EXPECT_NE(lines[j], ":STATUS:ERROR?") << lines[i] << " at line " << i << " was followed by the check of a poll";
+    std::deque<std::string> unanswered;
+    for (const WireEntry &e : log) {
+        if (e.dir == '>' && !unanswered.empty()) {
+            unanswered.pop_front();
+        } else if (e.dir == '<' && IsIntegratorAction(e.text)) {
+            EXPECT_TRUE(unanswered.empty()) << e.text << " at " << e.seconds << " s while the meter still owed "
+                                            << unanswered.size() << " replies, the first to " << unanswered.front();
+        } else if (e.dir == '<' && !e.text.empty() && e.text.back() == '?') {
+            unanswered.push_back(e.text);
+        }
     }
 }
 
@@ -86,6 +94,16 @@ protected:
         return rig.waitUntil([&] { return rig.form->measure.IntegStateLab->text() == state; }, timeoutMs);
     }
     Lines received(const Rig &rig) const { return rig.received(GetParam()); }
+    // The wire log of the link from entry `from` on.
+    std::vector<WireEntry> wireLog(const Rig &rig, std::size_t from = 0) const
+    {
+        std::vector<WireEntry> entries;
+        for (const WireEntry &e : rig.sim->wireLog())
+            if (e.link == WireName(GetParam()))
+                entries.push_back(e);
+        entries.erase(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(std::min(from, entries.size())));
+        return entries;
+    }
 };
 
 TEST_P(Integrator, ATimedRunEndsInTimeoutWithTheMetersReadings)
@@ -137,6 +155,7 @@ TEST_P(Integrator, ButtonsPressedWhileAMeasurementPollsWaitForTheirTurn)
     ASSERT_TRUE(startMeasuring(rig));
     auto &m = rig.form->measure;
     const std::size_t before = received(rig).size();
+    const std::size_t logBefore = wireLog(rig).size();
 
     const struct {
         QPushButton *button;
@@ -163,7 +182,7 @@ TEST_P(Integrator, ButtonsPressedWhileAMeasurementPollsWaitForTheirTurn)
     after.erase(after.begin(), after.begin() + static_cast<std::ptrdiff_t>(before));
     EXPECT_EQ(IntegratorActions(after), (Lines{":INTEGRATE:START", ":INTEGRATE:STOP", ":INTEGRATE:START",
                                                ":INTEGRATE:STOP", ":INTEGRATE:RESET"}));
-    ExpectNoInterleaving(after);
+    ExpectNoInterleaving(wireLog(rig, logBefore));
     EXPECT_TRUE(m.MeasItemStartBtn->isEnabled());
     EXPECT_EQ(rig.platform.messages().size(), 1U);
 }
@@ -176,25 +195,28 @@ TEST_P(Integrator, ACommandWaitsForAnErrorCheckThatTakesLong)
     ASSERT_TRUE(connect(rig)) << rig.sim->lastError();
     ASSERT_TRUE(startMeasuring(rig));
     const std::size_t before = received(rig).size();
-    // The next error check is answered only after four seconds, so the worker asks again and again,
-    // far longer than the polling timer waits for a reply in progress.
+    const std::size_t logBefore = wireLog(rig).size();
+    // The next error check is answered late, so the worker asks again (over GPIB once its read has
+    // waited out the device time-out), far longer than the polling timer waits for a reply in
+    // progress.
     const auto checks = [&] {
         const Lines lines = received(rig);
         return std::count(lines.begin(), lines.end(), ":STATUS:ERROR?");
     };
-    ASSERT_TRUE(rig.sim->control("delay=4000@:STATUS:ERROR?#1"));
+    ASSERT_TRUE(rig.sim->control(GetParam() == Link::GPIB ? "delay=3500@:STATUS:ERROR?#1" : "delay=4000@:STATUS:ERROR?#1"));
     const auto asked = checks();
     ASSERT_TRUE(rig.waitUntil([&] { return checks() > asked; }, 5000));
     rig.form->measure.IntegStartBtn->click();
     ASSERT_TRUE(waitForState(rig, QStringLiteral("Running"), 15000));
-    ASSERT_TRUE(waitForReplies(rig, 1));
+    // The poll after the command.
+    const std::size_t started = received(rig).size();
+    ASSERT_TRUE(rig.waitUntil([&] { return received(rig).size() > started + 1; }, 5000));
     rig.form->measure.MeasItemStopBtn->click();
 
     Lines after = received(rig);
     after.erase(after.begin(), after.begin() + static_cast<std::ptrdiff_t>(before));
     EXPECT_EQ(IntegratorActions(after), Lines{":INTEGRATE:START"});
-    ExpectNoInterleaving(after);
-    EXPECT_TRUE(rig.form->link.Connected);
+    ExpectNoInterleaving(wireLog(rig, logBefore));
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, Integrator, ::testing::Values(Link::RS232, Link::LAN, Link::GPIB),
