@@ -21,9 +21,15 @@
 
 namespace {
 
-bool StandardMode(const TZEMForm &form) { return form.measure.IntegModeStandard->isChecked(); }
+bool StandardMode(const TZEMForm &form)
+{
+    return form.measure.IntegModeStandard->isChecked();
+}
 
-int EditValue(const QLineEdit *edit) { return edit->text().toInt(); }
+int EditValue(const QLineEdit *edit)
+{
+    return edit->text().toInt();
+}
 
 } // namespace
 

@@ -34,9 +34,15 @@ std::string SetTimeRangeWarning(SetTimeField field)
     }
 }
 
-std::string IntegModeArgument(int item) { return item == 0 ? "MANU" : "STAN"; }
+std::string IntegModeArgument(int item)
+{
+    return item == 0 ? "MANU" : "STAN";
+}
 
-std::string IntegFunctionArgument(int item) { return item == 1 ? "AMPERE" : "WATT"; }
+std::string IntegFunctionArgument(int item)
+{
+    return item == 1 ? "AMPERE" : "WATT";
+}
 
 std::string IntegTimerArgument(int hours, int minutes, int seconds)
 {
@@ -46,7 +52,7 @@ std::string IntegTimerArgument(int hours, int minutes, int seconds)
 std::uint32_t IntegSetTimeSeconds(int hours, int minutes, int seconds)
 {
     return static_cast<std::uint32_t>(hours) * 3600U + static_cast<std::uint32_t>(minutes) * 60U
-        + static_cast<std::uint32_t>(seconds);
+           + static_cast<std::uint32_t>(seconds);
 }
 
 std::array<std::string_view, 3> IntegValueNames(bool ampere)

@@ -35,7 +35,10 @@ QLineEdit *SetTimeEdit(TZEMForm &form, SetTimeField field)
     }
 }
 
-bool StandardMode(const TZEMForm &form) { return form.measure.IntegModeStandard->isChecked(); }
+bool StandardMode(const TZEMForm &form)
+{
+    return form.measure.IntegModeStandard->isChecked();
+}
 
 // The focus goes back into an edit the window rejected; the edit the focus leaves then was not left
 // by the user, so its own check does not run.
@@ -89,7 +92,10 @@ void SetTimeEntry(TZEMForm &form, SetTimeField field, bool leaving)
         form.measure.MeasureIntegratorPanel->setFocus();
 }
 
-bool IsEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
+bool IsEnter(int key)
+{
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
 
 // A setting of the integrator: sent when it differs from what the meter is known to have, which is
 // taken over before sending. True when the meter confirmed it.
@@ -182,9 +188,18 @@ void TZEMForm::IntegFuncClick()
     WarnTimerSuspended = false;
 }
 
-void TZEMForm::IntegSetTimeHHEditExit() { SetTimeEntry(*this, SetTimeField::Hours, true); }
-void TZEMForm::IntegSetTimeMMEditExit() { SetTimeEntry(*this, SetTimeField::Minutes, true); }
-void TZEMForm::IntegSetTimeSSEditExit() { SetTimeEntry(*this, SetTimeField::Seconds, true); }
+void TZEMForm::IntegSetTimeHHEditExit()
+{
+    SetTimeEntry(*this, SetTimeField::Hours, true);
+}
+void TZEMForm::IntegSetTimeMMEditExit()
+{
+    SetTimeEntry(*this, SetTimeField::Minutes, true);
+}
+void TZEMForm::IntegSetTimeSSEditExit()
+{
+    SetTimeEntry(*this, SetTimeField::Seconds, true);
+}
 
 bool TZEMForm::IntegSetTimeHHEditKeyDown(int key)
 {
@@ -220,8 +235,9 @@ bool TZEMForm::IntegSetTimeEditEvent(QObject *watched, QEvent *event)
         return false;
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
-        return index == 0 ? IntegSetTimeHHEditKeyDown(key)
-                          : index == 1 ? IntegSetTimeMMEditKeyDown(key) : IntegSetTimeSSEditKeyDown(key);
+        return index == 0   ? IntegSetTimeHHEditKeyDown(key)
+               : index == 1 ? IntegSetTimeMMEditKeyDown(key)
+                            : IntegSetTimeSSEditKeyDown(key);
     }
     if (event->type() != QEvent::FocusOut)
         return false;

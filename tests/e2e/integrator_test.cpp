@@ -24,9 +24,9 @@ using Lines = std::vector<std::string>;
 SimOptions IntegratorModel()
 {
     SimOptions options;
-    options.extraArgs = {"--set", "noise=0", "--set", "volts=230", "--set", "amps=1.5", "--set", "phase=60",
-                         "--set", "vh3=0",   "--set", "vh5=0",     "--set", "ih3=0",    "--set", "ih5=0",
-                         "--set", "integ-scale=3600"};
+    options.extraArgs = {"--set", "noise=0",  "--set", "volts=230", "--set", "amps=1.5",
+                         "--set", "phase=60", "--set", "vh3=0",     "--set", "vh5=0",
+                         "--set", "ih3=0",    "--set", "ih5=0",     "--set", "integ-scale=3600"};
     return options;
 }
 
@@ -203,7 +203,8 @@ TEST_P(Integrator, ACommandWaitsForAnErrorCheckThatTakesLong)
         const Lines lines = received(rig);
         return std::count(lines.begin(), lines.end(), ":STATUS:ERROR?");
     };
-    ASSERT_TRUE(rig.sim->control(GetParam() == Link::GPIB ? "delay=3500@:STATUS:ERROR?#1" : "delay=4000@:STATUS:ERROR?#1"));
+    ASSERT_TRUE(
+        rig.sim->control(GetParam() == Link::GPIB ? "delay=3500@:STATUS:ERROR?#1" : "delay=4000@:STATUS:ERROR?#1"));
     const auto asked = checks();
     ASSERT_TRUE(rig.waitUntil([&] { return checks() > asked; }, 5000));
     rig.form->measure.IntegStartBtn->click();

@@ -9,6 +9,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QLCDNumber>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -58,6 +60,16 @@ int main(int argc, char **argv)
     form.ShowWarningCode("1111");
     shoot("warning-marks.png");
     form.ShowWarningCode("0000");
+    // An integration running by itself on its tab, its lamp lit in the status area.
+    form.measure.MeasResultPage->setCurrentWidget(form.measure.IntegratortTab);
+    rig.platform.answers = {false};
+    form.measure.IntegStartBtn->click();
+    rig.waitUntil([&] { return form.measure.IntegTestTimeSS->intValue() >= 3; }, 20000);
+    shoot("integrator-running.png");
+    form.measure.IntegStopBtn->click();
+    rig.waitUntil([&] { return !form.MeasTimer->isActive(); }, 20000);
+    form.measure.IntegResetBtn->click();
+    form.measure.MeasResultPage->setCurrentIndex(0);
     // The System Configuration page mirroring the meter, the range-skipping panel over it, and the
     // Test Report page's copies of the settings.
     form.ui.ZEMPage->setCurrentIndex(TZEMForm::PageSystemConfiguration);

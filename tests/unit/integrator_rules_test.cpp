@@ -15,7 +15,7 @@ TEST(IntegSetTime, TakesWholeNumbersUpToEachFieldsLimit)
         const char *text;
         bool accepted;
     } cases[] = {
-        {SetTimeField::Hours, "0", true},     {SetTimeField::Hours, "9999", true},
+        {SetTimeField::Hours, "0", true},      {SetTimeField::Hours, "9999", true},
         {SetTimeField::Hours, "10000", false}, {SetTimeField::Minutes, "59", true},
         {SetTimeField::Minutes, "60", false},  {SetTimeField::Minutes, "0059", true},
         {SetTimeField::Seconds, "60", false},  {SetTimeField::Seconds, "99", false},

@@ -212,15 +212,30 @@ TEST_F(IntegratorWindow, SetTimeOutsideItsLimitsIsRejectedWithItsWarning)
         QWidget *focus;
     };
     const Row rows[] = {
-        {m.IntegSetTimeMMEdit, "5", false, nullptr, {":INTEGRATE:TIMER 0,5,0", ":INTEGRATE:TIMER?"}, false,
+        {m.IntegSetTimeMMEdit,
+         "5",
+         false,
+         nullptr,
+         {":INTEGRATE:TIMER 0,5,0", ":INTEGRATE:TIMER?"},
+         false,
          m.IntegSetTimeHHEdit},
         // Enter on a rejected value warns without marking the entry rejected.
         {m.IntegSetTimeSSEdit, "75", true, " ''SS'' over  range!  0 <= SS  < 60 !", {}, false, m.IntegSetTimeSSEdit},
-        {m.IntegSetTimeSSEdit, "30", true, nullptr, {":INTEGRATE:TIMER 0,5,30", ":INTEGRATE:TIMER?"}, false,
+        {m.IntegSetTimeSSEdit,
+         "30",
+         true,
+         nullptr,
+         {":INTEGRATE:TIMER 0,5,30", ":INTEGRATE:TIMER?"},
+         false,
          m.MeasureIntegratorPanel},
         // The meter has this set time already.
         {m.IntegSetTimeMMEdit, "05", false, nullptr, {}, false, m.IntegSetTimeHHEdit},
-        {m.IntegSetTimeHHEdit, "1", true, nullptr, {":INTEGRATE:TIMER 1,5,30", ":INTEGRATE:TIMER?"}, false,
+        {m.IntegSetTimeHHEdit,
+         "1",
+         true,
+         nullptr,
+         {":INTEGRATE:TIMER 1,5,30", ":INTEGRATE:TIMER?"},
+         false,
          m.MeasureIntegratorPanel},
         {m.IntegSetTimeHHEdit, "", false, nullptr, {}, false, m.IntegSetTimeSSEdit},
     };
@@ -280,8 +295,8 @@ TEST_F(IntegratorWindow, StartStopAndResetRunTheStateMachine)
     struct Step {
         QPushButton *press; // nullptr: the meter reports the elapsed time below
         int elapsed;
-        Lines sent;           // integrator commands
-        bool listSetUp;       // the numeric list is set up before the start
+        Lines sent;     // integrator commands
+        bool listSetUp; // the numeric list is set up before the start
         const char *state;
         bool start, stop, reset;
         bool busy; // the status lamp is lit and the settings are locked
