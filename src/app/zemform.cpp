@@ -142,6 +142,7 @@ void TZEMForm::BuildPanels()
     BuildListGrid();
     BuildEnlargeBoxes();
     FillEnlargeFunctions();
+    BuildCharts();
 
     StatusBarText = new QLabel(ui.StatusBar);
     StatusBarText->setObjectName(QStringLiteral("StatusBarText"));

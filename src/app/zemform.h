@@ -10,6 +10,7 @@
 #include "link/setup_record.h"
 #include "link/tcp_client.h"
 #include "measure/decode.h"
+#include "measure/graph_state.h"
 #include "measure/list_state.h"
 
 #include "ui_ConnectionPanel.h"
@@ -45,6 +46,9 @@ class QLabel;
 class QTimer;
 class PollThread;
 class SerialPort;
+class QBarSet;
+class QLineSeries;
+class QValueAxis;
 namespace zem {
 enum class WaveBlock;
 }
@@ -97,6 +101,18 @@ struct StatusLabels {
     QLabel *CurrentRangeLab = nullptr;
     QLabel *CurrentRangeUnitLab = nullptr;
     QLabel *CurrentRangeAutoLab = nullptr;
+};
+
+// The parts of the four charts that each reply changes.
+struct ChartParts {
+    QLineSeries *VoltSeries = nullptr;
+    QLineSeries *CurrentSeries = nullptr;
+    QValueAxis *VoltAxis = nullptr; // the vertical axes
+    QValueAxis *CurrentAxis = nullptr;
+    QBarSet *HarmVoltBars = nullptr;
+    QBarSet *HarmCurrBars = nullptr;
+    QValueAxis *HarmVoltAxis = nullptr;
+    QValueAxis *HarmCurrAxis = nullptr;
 };
 
 class TZEMForm : public QMainWindow {
@@ -326,6 +342,7 @@ public:
     SettingCache settings;
     RangeSkipState ranges;
     zem::CalibrationRecord calibration;
+    GraphState graphs;
     int VoltRangeIndex = 0;
     int CurrentRangeIndex = 0;
     int IntegSetSeconds = 0;
@@ -366,6 +383,7 @@ public:
         QLabel *main, *mainUnit, *max, *maxUnit, *min, *minUnit;
     };
     std::array<EnlargeBoxWidgets, 4> enlargeBoxes{};
+    ChartParts charts;
     QFrame *ConnectionPanel = nullptr;
     QFrame *LoadParaPanel = nullptr;
     QFrame *SetEnlargeItemPanel = nullptr;
@@ -431,9 +449,17 @@ public:
     void EndListLog();
     void EndIntegLog();
     void UpdateHarmonicsDisplay();
+    void ShowHarmonics();
     void UpdateWaveformDisplay();
     void UpdateGpibWaveformDisplay();
+    void ShowWaveform(const zem::WaveSamples &samples);
+    // The calibration and count value of the present range of a kind.
+    zem::WaveCalibration WaveCalibrationOf(zem::RangeKind kind) const;
     void ClearCharts();
+    void BuildCharts();
+    void BuildHarmonicsGrid();
+    // Text of a harmonics table cell; row 1 is the total, rows 2 to 14 the orders 1 to 13.
+    QString HarmonicsCell(int row, int column) const;
     void UpdateReportInterval();
     void UpdateReportDisplay();
 
