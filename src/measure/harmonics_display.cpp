@@ -3,12 +3,15 @@
 // readings.
 
 #include "app/zemform.h"
+#include "measure/chart_parts.h"
 #include "measure/harmonics.h"
 
 #include <QBarSet>
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QValueAxis>
 
@@ -16,6 +19,22 @@
 #include <cmath>
 
 namespace {
+
+// The table's cells hold one line of text each and are never selected or edited: the text is drawn
+// centred and nothing else, which halves the text layout work of the full item painting.
+class CentredTextDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const auto group = option.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+        painter->save();
+        painter->setPen(option.palette.color(group, QPalette::Text));
+        painter->setFont(option.font);
+        painter->drawText(option.rect, Qt::AlignCenter, index.data(Qt::DisplayRole).toString());
+        painter->restore();
+    }
+};
 
 QString Text(const std::string &text) { return QString::fromStdString(text); }
 
@@ -28,14 +47,26 @@ QList<qreal> Bars(const std::array<double, zem::kHarmonicOrders> &values)
     return bars;
 }
 
-void FitBars(QValueAxis *axis, const QList<qreal> &bars)
+// New heights for the bars that stand, rather than new bars: the chart keeps its bar items.
+void ShowBars(QBarSet *set, const QList<qreal> &bars)
+{
+    if (set->count() != bars.size()) {
+        set->remove(0, set->count());
+        set->append(bars);
+        return;
+    }
+    for (int n = 0; n < bars.size(); ++n)
+        if (set->at(n) != bars[n])
+            set->replace(n, bars[n]);
+}
+
+double Tallest(const QList<qreal> &bars)
 {
     double high = 0.0;
     for (const qreal v : bars)
         if (std::isfinite(v))
             high = std::max(high, v);
-    axis->setRange(0.0, high > 0.0 ? high : 1.0);
-    axis->applyNiceNumbers();
+    return high > 0.0 ? high : 1.0;
 }
 
 } // namespace
@@ -47,6 +78,7 @@ void TZEMForm::BuildHarmonicsGrid()
                                      QStringLiteral("Current[A]"), QStringLiteral("Hdf(%)")});
     grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     grid->verticalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    grid->setItemDelegate(new CentredTextDelegate(grid));
     // The table shows what the meter measured; a typed value would mean nothing and be gone with the
     // next reply, so no cell takes input.
     for (int row = 0; row < grid->rowCount(); ++row) {
@@ -103,14 +135,15 @@ void TZEMForm::ShowHarmonics()
         grid->item(n + 1, 4)->setText(Text(row.currentShare));
     }
 
-    charts.HarmVoltBars->remove(0, charts.HarmVoltBars->count());
-    charts.HarmCurrBars->remove(0, charts.HarmCurrBars->count());
-    if (!measure.THDGraph->isChecked())
+    if (!measure.THDGraph->isChecked()) {
+        charts.HarmVoltBars->remove(0, charts.HarmVoltBars->count());
+        charts.HarmCurrBars->remove(0, charts.HarmCurrBars->count());
         return;
+    }
     const QList<qreal> volt = Bars(table.voltBars);
     const QList<qreal> current = Bars(table.currentBars);
-    charts.HarmVoltBars->append(volt);
-    charts.HarmCurrBars->append(current);
-    FitBars(charts.HarmVoltAxis, volt);
-    FitBars(charts.HarmCurrAxis, current);
+    ShowBars(charts.HarmVoltBars, volt);
+    ShowBars(charts.HarmCurrBars, current);
+    FitValueAxis(charts.HarmVoltAxis, 0.0, Tallest(volt));
+    FitValueAxis(charts.HarmCurrAxis, 0.0, Tallest(current));
 }

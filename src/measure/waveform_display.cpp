@@ -3,12 +3,10 @@
 
 #include "app/choice_groups.h"
 #include "app/zemform.h"
+#include "measure/chart_parts.h"
 #include "measure/waveform.h"
 
-#include <QBarSeries>
 #include <QBarSet>
-#include <QChart>
-#include <QChartView>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QLineSeries>
@@ -21,71 +19,6 @@
 namespace {
 
 QString Text(const std::string &text) { return QString::fromStdString(text); }
-
-QChart *PrepareChart(QChartView *view, const char *title)
-{
-    QChart *chart = view->chart();
-    chart->setTitle(QLatin1String(title));
-    chart->legend()->hide();
-    chart->setMargins(QMargins(4, 2, 4, 2));
-    view->setRenderHint(QPainter::Antialiasing);
-    return chart;
-}
-
-QValueAxis *AddAxis(QChart *chart, Qt::Alignment side, double min, double max)
-{
-    auto *axis = new QValueAxis(chart);
-    axis->setRange(min, max);
-    chart->addAxis(axis, side);
-    return axis;
-}
-
-QLineSeries *AddWaveSeries(QChartView *view, const char *title, Qt::GlobalColor colour, QValueAxis *&vertical)
-{
-    QChart *chart = PrepareChart(view, title);
-    auto *series = new QLineSeries(chart);
-    series->setColor(colour);
-    chart->addSeries(series);
-    QValueAxis *samples = AddAxis(chart, Qt::AlignBottom, 0, zem::kWaveSamples - 1);
-    samples->setTickCount(7);
-    samples->setLabelFormat(QStringLiteral("%d"));
-    vertical = AddAxis(chart, Qt::AlignLeft, -1, 1);
-    series->attachAxis(samples);
-    series->attachAxis(vertical);
-    return series;
-}
-
-QBarSet *AddBarSeries(QChartView *view, const char *title, Qt::GlobalColor colour, QValueAxis *&vertical)
-{
-    QChart *chart = PrepareChart(view, title);
-    auto *series = new QBarSeries(chart);
-    auto *bars = new QBarSet(QLatin1String(title), series);
-    bars->setColor(colour);
-    bars->setBorderColor(colour);
-    series->append(bars);
-    series->setBarWidth(0.6);
-    chart->addSeries(series);
-    // Bar n stands at n: the orders 1 to 13 between the fixed ends 0 and 14.
-    QValueAxis *orders = AddAxis(chart, Qt::AlignBottom, 0, 14);
-    orders->setTickCount(15);
-    orders->setLabelFormat(QStringLiteral("%d"));
-    vertical = AddAxis(chart, Qt::AlignLeft, 0, 1);
-    series->attachAxis(orders);
-    series->attachAxis(vertical);
-    return bars;
-}
-
-// A vertical range that holds every value, with round limits.
-void FitAxis(QValueAxis *axis, double low, double high)
-{
-    if (!(low < high)) {
-        const double span = std::max(1.0, std::abs(high));
-        low -= span;
-        high += span;
-    }
-    axis->setRange(low, high);
-    axis->applyNiceNumbers();
-}
 
 double RatioOf(const QCheckBox *check, const QLineEdit *edit, bool localeUsesComma)
 {
@@ -196,7 +129,7 @@ void TZEMForm::ShowWaveform(const zem::WaveSamples &samples)
         if (low > high)
             low = high = 0.0;
         series->replace(points);
-        FitAxis(axis, low, high);
+        FitValueAxis(axis, low, high);
     };
     plot(charts.VoltSeries, charts.VoltAxis, samples.volt, samples.voltCount);
     plot(charts.CurrentSeries, charts.CurrentAxis, samples.current, samples.currentCount);
