@@ -83,6 +83,8 @@ bool Measure(int linkType, int seconds, bool graphs)
         return false;
     TZEMForm &form = *rig.form;
     TestPlatform &platform = rig.platform;
+    // Connected with the rig's shortened waits; the cycle is measured with the waits as they are.
+    platform.sleepScale = 1.0;
     platform.answers = {false};
     long cycles = 0;
     if (graphs) {
