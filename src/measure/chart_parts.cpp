@@ -6,6 +6,7 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QGraphicsSimpleTextItem>
 #include <QLineSeries>
 #include <QValueAxis>
 
@@ -14,12 +15,15 @@
 
 namespace {
 
+// Room left of the axis labels for the unit title, "(mA)" or "(MV)".
+constexpr int kUnitTitleWidth = 40;
+
 QChart *PrepareChart(QChartView *view, const char *title)
 {
     QChart *chart = view->chart();
     chart->setTitle(QLatin1String(title));
     chart->legend()->hide();
-    chart->setMargins(QMargins(4, 2, 4, 2));
+    chart->setMargins(QMargins(kUnitTitleWidth, 2, 4, 2));
     chart->setBackgroundRoundness(0);
     view->setViewportUpdateMode(QGraphicsView::MinimalViewportUpdate);
     return chart;
@@ -35,6 +39,25 @@ QValueAxis *AddAxis(QChart *chart, Qt::Alignment side, double min, double max)
     grid.setWidth(0);
     axis->setGridLinePen(grid);
     return axis;
+}
+
+// The vertical axis' unit written across, left of the plot area, rather than up the axis: the axis
+// keeps its title text, the chart shows it turned the right way.
+void ShowUnitTitleAcross(QChart *chart, QValueAxis *axis)
+{
+    axis->setTitleVisible(false);
+    auto *title = new QGraphicsSimpleTextItem(chart);
+    title->setFont(axis->titleFont());
+    title->setBrush(axis->titleBrush());
+    auto place = [chart, title] {
+        const QRectF plot = chart->plotArea();
+        title->setPos(6, plot.center().y() - title->boundingRect().height() / 2);
+    };
+    QObject::connect(axis, &QAbstractAxis::titleTextChanged, chart, [title, place](const QString &text) {
+        title->setText(text);
+        place();
+    });
+    QObject::connect(chart, &QChart::plotAreaChanged, chart, place);
 }
 
 // A round number near x: 1, 2 or 5 times a power of ten, the next one up when ceiling is set.
@@ -60,6 +83,7 @@ QLineSeries *AddWaveSeries(QChartView *view, const char *title, Qt::GlobalColor 
     samples->setTickCount(7);
     samples->setLabelFormat(QStringLiteral("%d"));
     vertical = AddAxis(chart, Qt::AlignLeft, -1, 1);
+    ShowUnitTitleAcross(chart, vertical);
     series->attachAxis(samples);
     series->attachAxis(vertical);
     return series;
@@ -81,6 +105,7 @@ QBarSet *AddBarSeries(QChartView *view, const char *title, Qt::GlobalColor colou
     orders->setLabelFormat(QStringLiteral("%d"));
     orders->setGridLineVisible(false);
     vertical = AddAxis(chart, Qt::AlignLeft, 0, 1);
+    ShowUnitTitleAcross(chart, vertical);
     series->attachAxis(orders);
     series->attachAxis(vertical);
     return bars;

@@ -20,5 +20,5 @@ struct GraphState {
     double WaveCurrScale = 0.0;
     // "V", "kV" or "MV"; "mA", "A" or "kA": the unit of the charts' vertical axes.
     std::string ChartVoltUnit = "V";
-    std::string ChartCurrUnit = "mA";
+    std::string ChartCurrUnit = "A";
 };

@@ -39,7 +39,11 @@ void TZEMForm::BuildCharts()
     BuildHarmonicsGrid();
     SetWaveScale(zem::RangeKind::Volt);
     SetWaveScale(zem::RangeKind::Current);
-    SetChartUnits();
+    // Until the meter's ranges are known.
+    for (QValueAxis *axis : {charts.VoltAxis, charts.HarmVoltAxis})
+        axis->setTitleText(QStringLiteral("(V)"));
+    for (QValueAxis *axis : {charts.CurrentAxis, charts.HarmCurrAxis})
+        axis->setTitleText(QStringLiteral("(A)"));
 }
 
 void TZEMForm::ClearCharts()

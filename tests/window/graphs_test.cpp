@@ -8,7 +8,10 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QBarSet>
+#include <QChart>
+#include <QChartView>
 #include <QCheckBox>
+#include <QGraphicsSimpleTextItem>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QLineSeries>
@@ -243,6 +246,37 @@ TEST_F(Graphs, AWaveformBlockIsPlottedAsTheDecoderReadsItOnEveryLink)
     form.link.RxLength = static_cast<int>(block.bytes.size());
     form.PostProcessReply();
     EXPECT_NEAR(form.charts.CurrentSeries->at(0).y(), -500 * 0.9985 * 1000 * 3 * 1.414 / 32768 / 1000, 1e-12);
+}
+
+// The unit title a chart shows left of its vertical axis, written across.
+QString ShownUnitTitle(QChartView *view)
+{
+    for (QGraphicsItem *item : view->chart()->childItems())
+        if (auto *text = dynamic_cast<QGraphicsSimpleTextItem *>(item); text && text->rotation() == 0.0)
+            return text->text();
+    return QStringLiteral("none");
+}
+
+TEST_F(Graphs, UnitTitlesStartAsVoltsAndAmperesWrittenAcross)
+{
+    auto &m = form.measure;
+    struct Chart {
+        QChartView *view;
+        QValueAxis *axis;
+        const char *title;
+    } const charts[] = {{m.VoltChart, form.charts.VoltAxis, "(V)"},
+                        {m.HarmonicsVChart, form.charts.HarmVoltAxis, "(V)"},
+                        {m.CurrentChart, form.charts.CurrentAxis, "(A)"},
+                        {m.HarmonicsIChart, form.charts.HarmCurrAxis, "(A)"}};
+    for (const Chart &c : charts) {
+        EXPECT_EQ(c.axis->titleText(), QLatin1String(c.title));
+        EXPECT_FALSE(c.axis->isTitleVisible()); // the axis would write it upwards
+        EXPECT_EQ(ShownUnitTitle(c.view), QLatin1String(c.title));
+    }
+    form.CurrentRangeIndex = 6;
+    form.SetChartUnits();
+    EXPECT_EQ(ShownUnitTitle(m.CurrentChart), QStringLiteral("(mA)"));
+    EXPECT_EQ(ShownUnitTitle(m.HarmonicsIChart), QStringLiteral("(mA)"));
 }
 
 TEST_F(Graphs, AxisTitlesFollowTheRangesCrestFactorAndRatios)
