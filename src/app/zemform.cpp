@@ -385,6 +385,7 @@ void TZEMForm::ResetConnectionState()
     cycle.IntegPostStopLimit = 2;
     IntegSetSeconds = 0;
     ShowIntegStatus();
+    graphs.clearValues();
     // The list keeps its items; the meter's numeric list is rebuilt by the handshake.
     list.SlotCount = 8;
     list.SlotFunc.fill(0);

@@ -21,4 +21,13 @@ struct GraphState {
     // "V", "kV" or "MV"; "mA", "A" or "kA": the unit of the charts' vertical axes.
     std::string ChartVoltUnit = "V";
     std::string ChartCurrUnit = "A";
+
+    // What a new connection starts from: no harmonics texts, no samples.
+    void clearValues()
+    {
+        HarmVoltText = {};
+        HarmCurrText = {};
+        WaveVolt.fill(0.0);
+        WaveCurr.fill(0.0);
+    }
 };

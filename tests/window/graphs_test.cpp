@@ -148,6 +148,19 @@ TEST_F(Graphs, AHalfWithAWrongEndMarkerIsAskedForAgain)
     EXPECT_EQ(form.charts.HarmVoltBars->count(), 14);
 }
 
+TEST_F(Graphs, ANewConnectionStartsWithoutTheLastValues)
+{
+    harmonicsReply(HarmonicsLine());
+    form.graphs.WaveCurr[480] = 1.5;
+    ASSERT_EQ(form.graphs.HarmVoltText[0], "100.00");
+    form.ResetConnectionState();
+    for (std::size_t n = 0; n < 13; ++n) {
+        EXPECT_TRUE(form.graphs.HarmVoltText[n].empty());
+        EXPECT_TRUE(form.graphs.HarmCurrText[n].empty());
+    }
+    EXPECT_EQ(form.graphs.WaveCurr[480], 0.0);
+}
+
 // A waveform block as the cycle leaves it in RxBuffer: on serial and LAN the voltage block without its
 // CR LF, then the current block; over GPIB the same as text. Voltage sample n is zero + 1000 + n,
 // current sample n zero - 500 + n.
