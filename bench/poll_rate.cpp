@@ -108,7 +108,8 @@ bool Measure(int linkType, int seconds, bool graphs)
     form.measure.MeasItemStopBtn->click();
     const char *names[] = {"", "RS232 (pseudo-terminal)", "USB", "LAN", "GPIB"};
     if (graphs) {
-        const double cycleRate = static_cast<double>(cycles - firstCycles) * 1000.0 / static_cast<double>(wall.elapsed());
+        const double cycleRate =
+            static_cast<double>(cycles - firstCycles) * 1000.0 / static_cast<double>(wall.elapsed());
         std::printf("%-24s %6.3f cycles/s   bound %5.3f   ratio %.3f   CPU %.2f %% of one core\n", names[linkType],
                     cycleRate, CycleBoundPerSecond(linkType), cycleRate / CycleBoundPerSecond(linkType), load);
     } else {

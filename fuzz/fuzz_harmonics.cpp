@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     const auto fields = zem::ParseHarmonicsReply(line);
     const bool markers = line.size() >= 6 && line.compare(0, 3, "V_S") == 0
-        && line.compare(line.size() - 3, 3, "A_E") == 0 && line.find("V_E,A_S") != std::string::npos;
+                         && line.compare(line.size() - 3, 3, "A_E") == 0 && line.find("V_E,A_S") != std::string::npos;
     const bool commas = std::count(line.begin(), line.end(), ',') == 25;
     if (fields.has_value() && !(markers && commas))
         __builtin_trap();

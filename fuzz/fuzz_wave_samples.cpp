@@ -44,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     // With a plain calibration every sample is its word.
     const zem::WaveCalibration plain{0, 1.0, 1.0, 1.0};
-    const zem::WaveSamples words = hex ? zem::DecodeHexWave(view, plain, plain) : zem::DecodeBinaryWave(view, plain, plain);
+    const zem::WaveSamples words =
+        hex ? zem::DecodeHexWave(view, plain, plain) : zem::DecodeBinaryWave(view, plain, plain);
     if (words.voltCount > 0) {
         unsigned word = 0;
         if (hex) {
@@ -54,7 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 word = word << 4 | digit;
             }
         } else {
-            word = static_cast<unsigned>(static_cast<unsigned char>(block[3])) << 8 | static_cast<unsigned char>(block[4]);
+            word =
+                static_cast<unsigned>(static_cast<unsigned char>(block[3])) << 8 | static_cast<unsigned char>(block[4]);
         }
         if (words.volt[0] != static_cast<double>(word))
             __builtin_trap();

@@ -131,4 +131,3 @@ void FitValueAxis(QValueAxis *axis, double low, double high)
     if (axis->tickCount() != ticks)
         axis->setTickCount(ticks);
 }
-

@@ -50,7 +50,10 @@ double RootSumSquare(const std::array<double, kHarmonicOrders> &values)
     return std::sqrt(sum);
 }
 
-std::string Share(double part, double total) { return FormatSignificant(total > 0.0 ? part / total * 100.0 : 0.0, 7, 3); }
+std::string Share(double part, double total)
+{
+    return FormatSignificant(total > 0.0 ? part / total * 100.0 : 0.0, 7, 3);
+}
 
 } // namespace
 
@@ -130,11 +133,20 @@ HarmonicsTable ComputeHarmonics(const HarmonicsFields &fields, std::string_view 
     const Reading vrms = SplitReading(vrmsText);
     double kV = 0.0;
     switch (vrms.prefix) {
-    case 'k': kV = 1e3; break;
-    case 'M': kV = 1e6; break;
-    case 'G': kV = 1e9; break;
-    case 'T': kV = 1e12; break;
-    default: break;
+    case 'k':
+        kV = 1e3;
+        break;
+    case 'M':
+        kV = 1e6;
+        break;
+    case 'G':
+        kV = 1e9;
+        break;
+    case 'T':
+        kV = 1e12;
+        break;
+    default:
+        break;
     }
     const double volts = kV > 0.0 ? vrms.number * kV : vrms.number;
 
@@ -143,12 +155,23 @@ HarmonicsTable ComputeHarmonics(const HarmonicsFields &fields, std::string_view 
     const Reading irms = SplitReading(irmsText);
     double kI = 1e3;
     switch (irms.prefix) {
-    case 'm': kI = 0.0; break;
-    case 'k': kI = 1e6; break;
-    case 'M': kI = 1e9; break;
-    case 'G': kI = 1e12; break;
-    case 'T': kI = 1e15; break;
-    default: break;
+    case 'm':
+        kI = 0.0;
+        break;
+    case 'k':
+        kI = 1e6;
+        break;
+    case 'M':
+        kI = 1e9;
+        break;
+    case 'G':
+        kI = 1e12;
+        break;
+    case 'T':
+        kI = 1e15;
+        break;
+    default:
+        break;
     }
     const double milliamps = kI > 0.0 ? irms.number * kI : irms.number;
 

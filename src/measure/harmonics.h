@@ -32,9 +32,9 @@ enum class ScaleKind { Volt, Current, NoTrans };
 std::string ScaleValueText(ScaleKind kind, double value);
 
 struct HarmonicsRow {
-    std::string voltage;    // amplitude, and the Vrms prefix when the reading has one
-    std::string voltShare;  // percent of the total voltage
-    std::string current;    // amplitude, and the Irms prefix unless the reading is in amperes
+    std::string voltage;   // amplitude, and the Vrms prefix when the reading has one
+    std::string voltShare; // percent of the total voltage
+    std::string current;   // amplitude, and the Irms prefix unless the reading is in amperes
     std::string currentShare;
 };
 

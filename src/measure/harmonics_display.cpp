@@ -36,7 +36,10 @@ public:
     }
 };
 
-QString Text(const std::string &text) { return QString::fromStdString(text); }
+QString Text(const std::string &text)
+{
+    return QString::fromStdString(text);
+}
 
 // Bar heights of orders 1 to 13 at 1 to 13; nothing stands at 0.
 QList<qreal> Bars(const std::array<double, zem::kHarmonicOrders> &values)

@@ -7,8 +7,8 @@ namespace zem {
 namespace {
 
 constexpr std::array<double, kVoltRangeCount> kVoltRangeVolts{15, 30, 60, 150, 300, 600};
-constexpr std::array<double, kCurrentRangeCount> kCurrentRangeMilliamps{5,    10,   20,   50,    100,   200,
-                                                                        500,  1000, 2000, 5000, 10000, 20000};
+constexpr std::array<double, kCurrentRangeCount> kCurrentRangeMilliamps{5,   10,   20,   50,   100,   200,
+                                                                        500, 1000, 2000, 5000, 10000, 20000};
 
 // The CF3 value of a range (volts, or milliampere for current); 0 outside the table.
 double RangeValue(RangeKind kind, int index)

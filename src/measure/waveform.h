@@ -11,7 +11,7 @@
 
 namespace zem {
 
-inline constexpr int kWaveSamples = 481;    // one period, both ends
+inline constexpr int kWaveSamples = 481; // one period, both ends
 inline constexpr int kWaveArraySize = 512;
 
 // What turns one sample of a range into a value: the count of zero input, the gains above and at or

@@ -18,7 +18,10 @@
 
 namespace {
 
-QString Text(const std::string &text) { return QString::fromStdString(text); }
+QString Text(const std::string &text)
+{
+    return QString::fromStdString(text);
+}
 
 double RatioOf(const QCheckBox *check, const QLineEdit *edit, bool localeUsesComma)
 {
@@ -98,7 +101,7 @@ zem::WaveCalibration TZEMForm::WaveCalibrationOf(zem::RangeKind kind) const
 void TZEMForm::UpdateWaveformDisplay()
 {
     const std::string_view block(link.RxBuffer.data(), static_cast<std::size_t>(std::clamp<int>(
-                                                          link.RxLength, 0, static_cast<int>(link.RxBuffer.size()))));
+                                                           link.RxLength, 0, static_cast<int>(link.RxBuffer.size()))));
     ShowWaveform(zem::DecodeBinaryWave(block, WaveCalibrationOf(zem::RangeKind::Volt),
                                        WaveCalibrationOf(zem::RangeKind::Current)));
 }
@@ -106,9 +109,9 @@ void TZEMForm::UpdateWaveformDisplay()
 void TZEMForm::UpdateGpibWaveformDisplay()
 {
     const std::string_view block(link.RxBuffer.data(), static_cast<std::size_t>(std::clamp<int>(
-                                                          link.RxLength, 0, static_cast<int>(link.RxBuffer.size()))));
-    ShowWaveform(zem::DecodeHexWave(block, WaveCalibrationOf(zem::RangeKind::Volt),
-                                    WaveCalibrationOf(zem::RangeKind::Current)));
+                                                           link.RxLength, 0, static_cast<int>(link.RxBuffer.size()))));
+    ShowWaveform(
+        zem::DecodeHexWave(block, WaveCalibrationOf(zem::RangeKind::Volt), WaveCalibrationOf(zem::RangeKind::Current)));
 }
 
 void TZEMForm::ShowWaveform(const zem::WaveSamples &samples)

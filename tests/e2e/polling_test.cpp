@@ -345,7 +345,7 @@ TEST_P(Polling, BothGraphsShowWhatTheMeterSent)
     struct Share {
         int order, column;
         double percent;
-    } const shares[] = {{1, 2, 100 / voltSum}, {3, 2, 2 / voltSum}, {5, 2, 1 / voltSum}, {2, 2, 0},
+    } const shares[] = {{1, 2, 100 / voltSum},    {3, 2, 2 / voltSum},     {5, 2, 1 / voltSum},    {2, 2, 0},
                         {1, 4, 100 / currentSum}, {3, 4, 10 / currentSum}, {5, 4, 5 / currentSum}, {7, 4, 0}};
     for (const Share &share : shares)
         EXPECT_NEAR(form.HarmonicsCell(share.order + 1, share.column).toDouble(), share.percent, 0.0015)

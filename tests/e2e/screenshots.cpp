@@ -9,8 +9,8 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
-#include <QLineSeries>
 #include <QDir>
+#include <QLineSeries>
 
 #include <cstdio>
 

@@ -43,11 +43,11 @@ TEST(HarmonicsReply, RejectsAWrongMarkerOrCommaCount)
     const std::string good = HarmonicsLine({"100.00"}, {"100.00"});
     ASSERT_TRUE(zem::ParseHarmonicsReply(good));
     const std::string cases[] = {
-        HarmonicsLine({"100.00"}, {"100.00"}, "V_X"),         // the voltage half ends with other letters
-        HarmonicsLine({"100.00"}, {"100.00"}, "V_E", "V_S"),  // the current half starts as a voltage half
-        "X" + good.substr(1),                                 // no voltage start marker
-        good.substr(0, good.size() - 1),                      // "A_" at the end
-        good + ",",                                           // 26 commas
+        HarmonicsLine({"100.00"}, {"100.00"}, "V_X"),                     // the voltage half ends with other letters
+        HarmonicsLine({"100.00"}, {"100.00"}, "V_E", "V_S"),              // the current half starts as a voltage half
+        "X" + good.substr(1),                                             // no voltage start marker
+        good.substr(0, good.size() - 1),                                  // "A_" at the end
+        good + ",",                                                       // 26 commas
         good.substr(0, good.find(',')) + good.substr(good.find(',') + 1), // 24 commas
         "",
         "V_SV_E,A_SA_E",
@@ -63,16 +63,16 @@ TEST(ScaleValueText, PrefixesByPowersOfAThousand)
         double value;
         const char *text;
     } const cases[] = {
-        {ScaleKind::Current, 1500, "1.5000 "},     {ScaleKind::Volt, 2500, "2.5000 k"},
-        {ScaleKind::Volt, 230, "230.00 "},         {ScaleKind::Current, 400, "400.00 m"},
-        {ScaleKind::Current, 2.5e6, "2.5000 k"},   {ScaleKind::Volt, -2500, "-2.5000 k"},
-        {ScaleKind::Volt, 1e15, "1.0000 "},        {ScaleKind::Current, 1e15, "1.0000 T"},
-        {ScaleKind::Volt, 999.994, "999.99 "},     {ScaleKind::Volt, 12.5e9, "12.500 G"},
-        {ScaleKind::Volt, 2e18, "2.00000E+18 "},   // beyond the prefixes: unchanged
-        {ScaleKind::NoTrans, 0, "0.0000"},         {ScaleKind::NoTrans, -5.5, "-5.5000"},
-        {ScaleKind::NoTrans, 9.99994, "9.9999"},   {ScaleKind::NoTrans, 10, "10.000"},
-        {ScaleKind::NoTrans, -10, "-10.000"},      {ScaleKind::NoTrans, 99.99, "99.990"},
-        {ScaleKind::NoTrans, 100, "100.00"},       {ScaleKind::NoTrans, 12345.67, "12345.7"},
+        {ScaleKind::Current, 1500, "1.5000 "},   {ScaleKind::Volt, 2500, "2.5000 k"},
+        {ScaleKind::Volt, 230, "230.00 "},       {ScaleKind::Current, 400, "400.00 m"},
+        {ScaleKind::Current, 2.5e6, "2.5000 k"}, {ScaleKind::Volt, -2500, "-2.5000 k"},
+        {ScaleKind::Volt, 1e15, "1.0000 "},      {ScaleKind::Current, 1e15, "1.0000 T"},
+        {ScaleKind::Volt, 999.994, "999.99 "},   {ScaleKind::Volt, 12.5e9, "12.500 G"},
+        {ScaleKind::Volt, 2e18, "2.00000E+18 "}, // beyond the prefixes: unchanged
+        {ScaleKind::NoTrans, 0, "0.0000"},       {ScaleKind::NoTrans, -5.5, "-5.5000"},
+        {ScaleKind::NoTrans, 9.99994, "9.9999"}, {ScaleKind::NoTrans, 10, "10.000"},
+        {ScaleKind::NoTrans, -10, "-10.000"},    {ScaleKind::NoTrans, 99.99, "99.990"},
+        {ScaleKind::NoTrans, 100, "100.00"},     {ScaleKind::NoTrans, 12345.67, "12345.7"},
         {ScaleKind::NoTrans, 2500, "2500.0"},
     };
     for (const Case &c : cases)
@@ -97,7 +97,8 @@ void ExpectRows(const zem::HarmonicsTable &table, std::initializer_list<Row> row
 
 TEST(ComputeHarmonics, AmplitudesInTheUnitsOfTheReadings)
 {
-    const auto fields = zem::ParseHarmonicsReply(HarmonicsLine({"100.00", "0.0000", "3.0000"}, {"100.00", "0", "10.000"}));
+    const auto fields =
+        zem::ParseHarmonicsReply(HarmonicsLine({"100.00", "0.0000", "3.0000"}, {"100.00", "0", "10.000"}));
     ASSERT_TRUE(fields);
 
     // Volts and milliamperes: the current keeps the reading's "m".

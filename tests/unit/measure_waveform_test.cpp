@@ -20,8 +20,8 @@ TEST(WaveSample, CalibratedAroundTheZeroCount)
         WaveCalibration cal;
         double value;
     } const cases[] = {
-        {0x8000, {0x7FF0, 1.0, 1.0, kCount15V}, 0.031069}, // 16 counts at 15 V
-        {0x8000, {0x7FF0, 0.5, 2.0, kCount15V}, 0.0155347}, // above zero: the positive gain
+        {0x8000, {0x7FF0, 1.0, 1.0, kCount15V}, 0.031069},   // 16 counts at 15 V
+        {0x8000, {0x7FF0, 0.5, 2.0, kCount15V}, 0.0155347},  // above zero: the positive gain
         {0x7FE0, {0x7FF0, 0.5, 2.0, kCount15V}, -0.0621387}, // below: the negative gain
         {0x7FF0, {0x7FF0, 0.5, 2.0, kCount15V}, 0.0},
         {0xFFFF, {INT_MIN, 1.0, 1.0, 1.0}, 65535.0 + 2147483648.0}, // any zero count from the record
@@ -48,7 +48,10 @@ std::string BinaryBlock(unsigned (*word)(int))
     return block + "A_E\r\n";
 }
 
-unsigned Ramp(int n) { return 0x1280 + static_cast<unsigned>(n); }
+unsigned Ramp(int n)
+{
+    return 0x1280 + static_cast<unsigned>(n);
+}
 
 TEST(WaveBlock, BinaryWordsAreUnsignedHighByteFirst)
 {
@@ -91,7 +94,7 @@ TEST(WaveBlock, GpibHexDigitsInEitherCase)
     }
     block += "A_E\r\n";
     ASSERT_EQ(block.size(), 3862u);
-    block.replace(7, 4, "0000");   // voltage sample 1: no sample
+    block.replace(7, 4, "0000");    // voltage sample 1: no sample
     block.replace(1937, 4, "1G2H"); // current sample 1: 0x1020
     const WaveCalibration volt{0x100, 1.0, 1.0, 1.0}, current{0, 1.0, 1.0, 1.0};
     const zem::WaveSamples s = zem::DecodeHexWave(block, volt, current);
@@ -113,16 +116,19 @@ TEST(WaveScale, CountValueOfEachRange)
         int index, cf;
         double scale;
     } const cases[] = {
-        {RangeKind::Volt, 0, 0, 15 * count},     {RangeKind::Volt, 5, 0, 600 * count},
-        {RangeKind::Volt, 0, 1, 15 * count},     // a CF6 range counts like its CF3 twin
-        {RangeKind::Current, 0, 0, 5 * count},   {RangeKind::Current, 5, 0, 200 * count},
+        {RangeKind::Volt, 0, 0, 15 * count},
+        {RangeKind::Volt, 5, 0, 600 * count},
+        {RangeKind::Volt, 0, 1, 15 * count}, // a CF6 range counts like its CF3 twin
+        {RangeKind::Current, 0, 0, 5 * count},
+        {RangeKind::Current, 5, 0, 200 * count},
         {RangeKind::Current, 6, 0, 500 * count}, // 500 mA: milliampere like its axis
         {RangeKind::Current, 7, 0, 1 * count},   // 1 A: ampere
         {RangeKind::Current, 11, 0, 20 * count},
-        {RangeKind::Current, 6, 1, 500 * count}, // CF6 250 mA
+        {RangeKind::Current, 6, 1, 500 * count},  // CF6 250 mA
         {RangeKind::Current, 7, 1, 1000 * count}, // CF6 500 mA
-        {RangeKind::Current, 8, 1, 2 * count},   // CF6 1 A
-        {RangeKind::Volt, 6, 0, 0.0},            {RangeKind::Current, -1, 0, 0.0},
+        {RangeKind::Current, 8, 1, 2 * count},    // CF6 1 A
+        {RangeKind::Volt, 6, 0, 0.0},
+        {RangeKind::Current, -1, 0, 0.0},
         {RangeKind::Current, 12, 1, 0.0},
     };
     for (const Case &c : cases)
@@ -136,9 +142,9 @@ TEST(ChartUnits, FromTheFullScaleOfTheRangesAndRatios)
         double pt, ct;
         const char *voltUnit, *currentUnit;
     } const cases[] = {
-        {0, 0, 0, 1, 1, "V", "mA"},    {5, 6, 0, 1, 1, "V", "mA"},     {5, 7, 0, 1, 1, "V", "A"},
-        {5, 7, 1, 1, 1, "V", "mA"},    {5, 8, 1, 1, 1, "V", "A"},      {5, 11, 0, 1, 1, "V", "A"},
-        {5, 6, 0, 2, 2, "kV", "A"},    {5, 11, 0, 2000, 100, "MV", "kA"}, {3, 5, 0, 6.5, 4.999, "V", "mA"},
+        {0, 0, 0, 1, 1, "V", "mA"},     {5, 6, 0, 1, 1, "V", "mA"},        {5, 7, 0, 1, 1, "V", "A"},
+        {5, 7, 1, 1, 1, "V", "mA"},     {5, 8, 1, 1, 1, "V", "A"},         {5, 11, 0, 1, 1, "V", "A"},
+        {5, 6, 0, 2, 2, "kV", "A"},     {5, 11, 0, 2000, 100, "MV", "kA"}, {3, 5, 0, 6.5, 4.999, "V", "mA"},
         {3, 5, 1, 13.4, 10, "kV", "A"}, {9, 20, 0, 1, 1, "V", "mA"},
     };
     for (const Case &c : cases) {

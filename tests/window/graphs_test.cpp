@@ -91,8 +91,8 @@ TEST_F(Graphs, AHarmonicsReplyFillsTheTableTheReadingsAndTheBars)
         int row, column;
         const char *text;
     } const cells[] = {
-        {1, 1, "230.00 "},  {1, 3, "500.00 m"}, {2, 0, "1"},       {2, 1, "229.90"},   {2, 2, "99.955"},
-        {2, 3, "497.52 m"}, {2, 4, "99.504"},   {4, 1, "6.8969"},  {4, 2, "2.999"},    {4, 3, "49.752 m"},
+        {1, 1, "230.00 "},  {1, 3, "500.00 m"}, {2, 0, "1"},      {2, 1, "229.90"}, {2, 2, "99.955"},
+        {2, 3, "497.52 m"}, {2, 4, "99.504"},   {4, 1, "6.8969"}, {4, 2, "2.999"},  {4, 3, "49.752 m"},
         {14, 0, "13"},      {14, 1, "0.0000"},  {14, 4, "0.000"},
     };
     for (const Cell &c : cells) {
@@ -301,10 +301,10 @@ TEST_F(Graphs, AxisTitlesFollowTheRangesCrestFactorAndRatios)
         const char *voltTitle, *currentTitle;
     } const cases[] = {
         {5, 6, false, false, false, "1.000", "(V)", "(mA)"},
-        {5, 7, true, false, false, "1.000", "(V)", "(mA)"},  // CF6 500 mA
+        {5, 7, true, false, false, "1.000", "(V)", "(mA)"}, // CF6 500 mA
         {5, 7, false, true, true, "2.500", "(kV)", "(A)"},
         {5, 11, false, true, true, "2000", "(MV)", "(kA)"},
-        {3, 5, true, false, true, "10", "(V)", "(A)"},  // CF6 100 mA x 10
+        {3, 5, true, false, true, "10", "(V)", "(A)"}, // CF6 100 mA x 10
     };
     for (const Case &c : cases) {
         {
