@@ -11,6 +11,11 @@ add_executable(zem_reply_display_bench ${CMAKE_CURRENT_LIST_DIR}/reply_display_b
 target_link_libraries(zem_reply_display_bench PRIVATE zem_test_fixtures zem_qt_bench_main)
 target_include_directories(zem_reply_display_bench PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 
+# Main-thread cost of one waveform reply and of one harmonics reply, painted.
+add_executable(zem_graphs_display_bench ${CMAKE_CURRENT_LIST_DIR}/graphs_display_bench.cpp)
+target_link_libraries(zem_graphs_display_bench PRIVATE zem_test_fixtures zem_qt_bench_main)
+target_include_directories(zem_graphs_display_bench PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+
 # Ten thousand replies through the whole polling cycle: CPU per reply and memory growth.
 add_executable(zem_polling_soak ${CMAKE_CURRENT_LIST_DIR}/polling_soak.cpp ${PROJECT_SOURCE_DIR}/tests/e2e/rig.cpp)
 target_link_libraries(zem_polling_soak PRIVATE zem_test_fixtures zem_test_support)

@@ -10,6 +10,7 @@
 #include "link/setup_record.h"
 #include "link/tcp_client.h"
 #include "measure/decode.h"
+#include "measure/graph_state.h"
 #include "measure/list_state.h"
 
 #include "ui_ConnectionPanel.h"
@@ -46,6 +47,9 @@ class QLabel;
 class QTimer;
 class PollThread;
 class SerialPort;
+class QBarSet;
+class QLineSeries;
+class QValueAxis;
 namespace zem {
 enum class WaveBlock;
 }
@@ -98,6 +102,18 @@ struct StatusLabels {
     QLabel *CurrentRangeLab = nullptr;
     QLabel *CurrentRangeUnitLab = nullptr;
     QLabel *CurrentRangeAutoLab = nullptr;
+};
+
+// The parts of the four charts that each reply changes.
+struct ChartParts {
+    QLineSeries *VoltSeries = nullptr;
+    QLineSeries *CurrentSeries = nullptr;
+    QValueAxis *VoltAxis = nullptr; // the vertical axes
+    QValueAxis *CurrentAxis = nullptr;
+    QBarSet *HarmVoltBars = nullptr;
+    QBarSet *HarmCurrBars = nullptr;
+    QValueAxis *HarmVoltAxis = nullptr;
+    QValueAxis *HarmCurrAxis = nullptr;
 };
 
 class TZEMForm : public QMainWindow {
@@ -350,6 +366,7 @@ public:
     SettingCache settings;
     RangeSkipState ranges;
     zem::CalibrationRecord calibration;
+    GraphState graphs;
     int VoltRangeIndex = 0;
     int CurrentRangeIndex = 0;
     std::uint32_t IntegSetSeconds = 0;
@@ -392,6 +409,7 @@ public:
         QLabel *main, *mainUnit, *max, *maxUnit, *min, *minUnit;
     };
     std::array<EnlargeBoxWidgets, 4> enlargeBoxes{};
+    ChartParts charts;
     QFrame *ConnectionPanel = nullptr;
     QFrame *LoadParaPanel = nullptr;
     QFrame *SetEnlargeItemPanel = nullptr;
@@ -465,9 +483,17 @@ public:
     void BuildIntegratorControls();
     void WireIntegratorHandlers();
     void UpdateHarmonicsDisplay();
+    void ShowHarmonics();
     void UpdateWaveformDisplay();
     void UpdateGpibWaveformDisplay();
+    void ShowWaveform(const zem::WaveSamples &samples);
+    // The calibration and count value of the present range of a kind.
+    zem::WaveCalibration WaveCalibrationOf(zem::RangeKind kind) const;
     void ClearCharts();
+    void BuildCharts();
+    void BuildHarmonicsGrid();
+    // Text of a harmonics table cell; row 1 is the total, rows 2 to 14 the orders 1 to 13.
+    QString HarmonicsCell(int row, int column) const;
     void UpdateReportInterval();
     void UpdateReportDisplay();
 

@@ -34,6 +34,7 @@ void TZEMForm::MeasItemStartBtnClick()
     measure.MeasGroupBox->setFocus();
     WarnRangeTimer->stop();
     ClearCharts();
+    SetChartUnits();
 
     if (!cycle.Measuring && cycle.IntegRunning) {
         // Polling already runs for the integrator: the list set-up waits for the command timer.

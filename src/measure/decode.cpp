@@ -108,6 +108,12 @@ int SmoothedDecimals(double avg)
 
 } // namespace
 
+std::string FormatSignificant(double value, int precision, int decimals)
+{
+    char text[64];
+    return std::string(text, FormatSmoothed(value, precision, decimals, text));
+}
+
 bool CheckNumberText(int mode, std::string_view text)
 {
     if (text.empty() || mode < 1 || mode > 3)

@@ -57,6 +57,11 @@ std::string FixDecimalComma(std::string_view text, bool localeUsesComma);
 // Anything else (blanks, exponents, "-+", "1.2.3") is no number.
 std::optional<double> NumberValue(std::string_view text);
 
+// value in fixed notation with `decimals` decimals and at most `precision` significant digits (the
+// digits beyond them written as 0), or in scientific notation ("1.23457E+06") when the integer part
+// alone needs more than `precision` digits.
+std::string FormatSignificant(double value, int precision, int decimals);
+
 // Integration time as hours:minutes:seconds without leading zeros: 3725 gives "1:2:5".
 std::string IntegTimeText(uint32_t seconds);
 

@@ -4,14 +4,22 @@
 #include "link/link_rules.h"
 #include "measure/poll_rules.h"
 #include "measure/poll_thread.h"
+#include "measure/waveform.h"
 #include "rig.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QAction>
+#include <QBarSet>
+#include <QCheckBox>
 #include <QElapsedTimer>
+#include <QLineSeries>
 #include <QTimer>
+#include <QValueAxis>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <thread>
 
 namespace {
@@ -267,6 +275,83 @@ TEST_P(Polling, ALostLinkGoesOffLineWithoutACrash)
     EXPECT_FALSE(rig.form->pollingThread().running());
     rig.platform.answers = {true};
     EXPECT_TRUE(rig.form->close());
+}
+
+// What the charts showed when a waveform reply was plotted, and the bytes it was plotted from.
+struct PlottedWave {
+    std::string block;
+    zem::WaveCalibration volt, current;
+    QList<QPointF> voltPoints, currentPoints;
+};
+
+double RmsOfPeriod(const QList<QPointF> &points)
+{
+    double sum = 0;
+    for (int n = 0; n + 1 < points.size(); ++n) // both ends of the period are the same point
+        sum += points[n].y() * points[n].y();
+    return std::sqrt(sum / (points.size() - 1));
+}
+
+TEST_P(Polling, BothGraphsShowWhatTheMeterSent)
+{
+    // The meter's default source: 230 V with 2 % third and 1 % fifth harmonic, 0.4 A with 10 % and 5 %.
+    Rig rig(QuietModel());
+    ASSERT_TRUE(connect(rig));
+    TZEMForm &form = *rig.form;
+    for (QCheckBox *box : {form.measure.VoltCurrentGraph, form.measure.THDGraph}) {
+        QAccessible::queryAccessibleInterface(box)->actionInterface()->doAction(
+            QAccessibleActionInterface::toggleAction());
+        ASSERT_TRUE(box->isChecked());
+    }
+    // The current series is replaced last, while the block is still in the buffer.
+    std::vector<PlottedWave> plotted;
+    QObject::connect(form.charts.CurrentSeries, &QXYSeries::pointsReplaced, &form, [&] {
+        const auto length = static_cast<std::size_t>(form.link.RxLength);
+        plotted.push_back({std::string(form.link.RxBuffer.data(), length), form.WaveCalibrationOf(zem::RangeKind::Volt),
+                           form.WaveCalibrationOf(zem::RangeKind::Current), form.charts.VoltSeries->points(),
+                           form.charts.CurrentSeries->points()});
+    });
+    rig.platform.answers = {false};
+    form.measure.MeasItemStartBtn->click();
+    ASSERT_TRUE(rig.waitUntil([&] { return plotted.size() >= 2; }, 60000));
+    form.measure.MeasItemStopBtn->click();
+
+    const bool hex = GetParam() == Link::GPIB;
+    for (const PlottedWave &wave : plotted) {
+        ASSERT_EQ(wave.block.size(), hex ? 3862u : 1938u);
+        const zem::WaveSamples decoded = hex ? zem::DecodeHexWave(wave.block, wave.volt, wave.current)
+                                             : zem::DecodeBinaryWave(wave.block, wave.volt, wave.current);
+        ASSERT_EQ(wave.voltPoints.size(), 481);
+        ASSERT_EQ(wave.currentPoints.size(), 481);
+        for (int n : {0, 60, 120, 333, 480}) {
+            EXPECT_EQ(wave.voltPoints[n], QPointF(n, decoded.volt[static_cast<std::size_t>(n)])) << n;
+            EXPECT_EQ(wave.currentPoints[n], QPointF(n, decoded.current[static_cast<std::size_t>(n)])) << n;
+        }
+        // One period of the meter's source: 230 V on the 300 V range, 400 mA on the 500 mA range,
+        // plotted in the units the axes name.
+        EXPECT_NEAR(RmsOfPeriod(wave.voltPoints), 230.0, 1.0);
+        EXPECT_NEAR(RmsOfPeriod(wave.currentPoints), 400.0, 2.0);
+    }
+    EXPECT_EQ(form.VoltRangeIndex, 4);
+    EXPECT_EQ(form.CurrentRangeIndex, 6);
+    EXPECT_EQ(form.charts.VoltAxis->titleText(), QStringLiteral("(V)"));
+    EXPECT_EQ(form.charts.CurrentAxis->titleText(), QStringLiteral("(mA)"));
+
+    // The harmonics table follows the meter's harmonics: each order's share of the total.
+    EXPECT_EQ(form.HarmonicsCell(1, 1), QStringLiteral("230.00 "));
+    EXPECT_EQ(form.HarmonicsCell(1, 3), QStringLiteral("400.00 m"));
+    const double voltSum = std::sqrt(1 + 0.02 * 0.02 + 0.01 * 0.01);
+    const double currentSum = std::sqrt(1 + 0.1 * 0.1 + 0.05 * 0.05);
+    struct Share {
+        int order, column;
+        double percent;
+    } const shares[] = {{1, 2, 100 / voltSum},    {3, 2, 2 / voltSum},     {5, 2, 1 / voltSum},    {2, 2, 0},
+                        {1, 4, 100 / currentSum}, {3, 4, 10 / currentSum}, {5, 4, 5 / currentSum}, {7, 4, 0}};
+    for (const Share &share : shares)
+        EXPECT_NEAR(form.HarmonicsCell(share.order + 1, share.column).toDouble(), share.percent, 0.0015)
+            << "order " << share.order << " column " << share.column;
+    EXPECT_NEAR(form.charts.HarmVoltBars->at(3), 230 * 0.02 / voltSum, 0.01);
+    EXPECT_NEAR(form.charts.HarmCurrBars->at(5), 400 * 0.05 / currentSum, 0.01);
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, Polling, ::testing::Values(Link::RS232, Link::USB, Link::LAN, Link::GPIB),

@@ -1,5 +1,6 @@
 // Takes pictures of the window as a user sees it: off-line, the connection dialog, measuring
-// against zem-sim with the list and the enlarged view, and the configuration pages. Run under a real display (Xvfb):
+// against zem-sim with the list, the enlarged view, the harmonics table and the four charts, and the
+// configuration pages. Run under a real display (Xvfb):
 //   zem_screenshots OUTPUT_FOLDER
 
 #include "app/choice_groups.h"
@@ -9,8 +10,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+<<<<<<< HEAD
 #include <QLCDNumber>
 #include <QTimer>
+=======
+#include <QLineSeries>
+>>>>>>> wt-wave
 
 #include <cstdio>
 
@@ -40,12 +45,22 @@ int main(int argc, char **argv)
         return 1;
     }
     rig.platform.answers = {false};
+    // Both graphs ticked: the cycle also asks for the harmonics and the waveform.
+    form.measure.VoltCurrentGraph->setChecked(true);
+    form.measure.THDGraph->setChecked(true);
     form.measure.MeasItemStartBtn->click();
     rig.waitUntil([&] { return form.cycle.NumericReplies >= 4; }, 20000);
     shoot("measuring-list.png");
     form.measure.MeasResultPage->setCurrentIndex(1);
     rig.waitUntil([&] { return form.cycle.NumericReplies >= 6; }, 20000);
     shoot("measuring-enlarge.png");
+    // The Harmonics tab beside the waveform charts, then the harmonics bar charts.
+    form.measure.MeasResultPage->setCurrentIndex(3);
+    rig.waitUntil([&] { return !form.HarmonicsCell(2, 1).isEmpty() && form.charts.VoltSeries->count() > 0; }, 20000);
+    shoot("measuring-harmonics.png");
+    form.measure.GraphPage->setCurrentIndex(1);
+    shoot("measuring-harmonics-graph.png");
+    form.measure.GraphPage->setCurrentIndex(0);
     form.measure.MeasItemStopBtn->click();
     // A keyboard user on the enlarged view: the focused box, then its chooser opened with Space.
     form.activateWindow();
