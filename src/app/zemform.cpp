@@ -382,13 +382,10 @@ void TZEMForm::ResetConnectionState()
     cycle.IntegPostStopLimit = 2;
     IntegSetSeconds = 0;
     ShowIntegStatus();
-<<<<<<< HEAD
     // The handshake stops and resets the meter's integrator; the tab starts from its reset state.
     measure.IntegStateLab->setText(QStringLiteral("Reset"));
     SetIntegButtons("Reset");
-=======
     graphs.clearValues();
->>>>>>> wt-wave
     // The list keeps its items; the meter's numeric list is rebuilt by the handshake.
     list.SlotCount = 8;
     list.SlotFunc.fill(0);

@@ -9,6 +9,8 @@
 #include <QButtonGroup>
 #include <QLCDNumber>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTableWidget>
 #include <QRadioButton>
 #include <QTimer>
 
@@ -26,6 +28,18 @@ void TZEMForm::ClearReadings()
         tracking = zem::Tracking{};
         tracking.IntegElapsedSeconds = elapsed;
     }
+    // The harmonics of the last run go too: the summary edits, the table's values and the texts kept
+    // for the log.
+    for (QLineEdit *edit : {measure.HarmFreqVEdit, measure.HarmTHDVEdit, measure.HarmTHDIEdit, measure.HarmPFEdit,
+                            measure.HarmFreqIEdit})
+        edit->clear();
+    QTableWidget *grid = measure.HarmonicsGrid;
+    for (int row = 0; row < grid->rowCount(); ++row)
+        for (int column = 1; column <= 4; ++column)
+            if (QTableWidgetItem *item = grid->item(row, column))
+                item->setText(QString());
+    graphs.HarmVoltText = {};
+    graphs.HarmCurrText = {};
 }
 
 void TZEMForm::IntegBtnTimerTimer()

@@ -10,12 +10,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
-<<<<<<< HEAD
 #include <QLCDNumber>
-#include <QTimer>
-=======
 #include <QLineSeries>
->>>>>>> wt-wave
+#include <QTimer>
 
 #include <cstdio>
 

@@ -135,6 +135,23 @@ TEST_F(Graphs, AHarmonicsReplyFillsTheTableTheReadingsAndTheBars)
     EXPECT_EQ(current->count(), 0);
 }
 
+TEST_F(Graphs, ANewRunStartsWithoutTheLastHarmonics)
+{
+    harmonicsReply(HarmonicsLine());
+    ASSERT_EQ(form.HarmonicsCell(2, 1), QStringLiteral("229.90"));
+    form.ClearReadings();
+    for (int row = 1; row <= 14; ++row) {
+        for (int column = 1; column <= 4; ++column)
+            EXPECT_TRUE(form.HarmonicsCell(row, column).isEmpty()) << row << "," << column;
+    }
+    EXPECT_EQ(form.HarmonicsCell(2, 0), QStringLiteral("1")); // the orders stay
+    for (QLineEdit *edit : {form.measure.HarmFreqVEdit, form.measure.HarmTHDVEdit, form.measure.HarmTHDIEdit,
+                            form.measure.HarmPFEdit, form.measure.HarmFreqIEdit})
+        EXPECT_TRUE(edit->text().isEmpty()) << edit->objectName().toStdString();
+    EXPECT_TRUE(form.graphs.HarmVoltText[0].empty());
+    EXPECT_TRUE(form.graphs.HarmCurrText[0].empty());
+}
+
 TEST_F(Graphs, AHalfWithAWrongEndMarkerIsAskedForAgain)
 {
     SetTicked(form.measure.THDGraph, true);
