@@ -74,8 +74,9 @@ double NiceNumber(double x, bool ceiling)
 
 QLineSeries *AddWaveSeries(QChartView *view, const char *title, Qt::GlobalColor colour, QValueAxis *&vertical)
 {
+    // Drawn without antialiasing: smoothing the grid and the 481-point trace would cost as much again
+    // as the rest of a reply's repaint, and the waveform arrives every cycle.
     QChart *chart = PrepareChart(view, title);
-    view->setRenderHint(QPainter::Antialiasing);
     auto *series = new QLineSeries(chart);
     series->setColor(colour);
     chart->addSeries(series);
