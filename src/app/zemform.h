@@ -458,6 +458,8 @@ public:
     void EnlargeBoxClick(int item);
     void CloseEnlargeChooser();
     void StopPolling();
+    // Starts the polling timer (and the LAN or GPIB worker) unless it already runs.
+    void StartPollingCycle();
     void StartPollingThread();
     void AppendWaveBytes(const char *bytes, int count);
     zem::WaveBlock WaveState(const std::string &command) const;

@@ -131,15 +131,7 @@ void TZEMForm::IntegStartBtnClick()
         cycle.QueryDue = true;
         cycle.NoReplyTicks = 0;
     }
-    if (!MeasTimer->isActive()) {
-        cycle.TimeoutCount = 0;
-        cycle.Receiving = false;
-        cycle.PendingWaitTicks = 0;
-        StartPollingThread();
-        cycle.LampPhase = true;
-        MeasTimer->start();
-        link.CycleSend = false;
-    }
+    StartPollingCycle();
     UpdateBusyControls();
     ShowIntegStatus();
 }

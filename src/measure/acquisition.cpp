@@ -12,6 +12,20 @@
 
 #include <cstring>
 
+void TZEMForm::StartPollingCycle()
+{
+    // A measurement or an integration may already poll; the other one joins its cycle.
+    if (MeasTimer->isActive())
+        return;
+    cycle.TimeoutCount = 0;
+    cycle.Receiving = false;
+    cycle.PendingWaitTicks = 0;
+    StartPollingThread();
+    cycle.LampPhase = true;
+    MeasTimer->start();
+    link.CycleSend = false;
+}
+
 void TZEMForm::MeasItemStartBtnClick()
 {
     if (!cycle.busy()) {
@@ -47,15 +61,7 @@ void TZEMForm::MeasItemStartBtnClick()
     cycle.Measuring = true;
     cycle.PollPhase = 0;
 
-    if (!MeasTimer->isActive()) {
-        cycle.TimeoutCount = 0;
-        cycle.Receiving = false;
-        cycle.PendingWaitTicks = 0;
-        StartPollingThread();
-        cycle.LampPhase = true;
-        MeasTimer->start();
-        link.CycleSend = false;
-    }
+    StartPollingCycle();
     measure.MeasItemStartBtn->setEnabled(false);
     measure.MeasItemStopBtn->setEnabled(true);
     UpdateBusyControls();
