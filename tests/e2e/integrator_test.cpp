@@ -148,6 +148,41 @@ TEST_P(Integrator, ATimedRunEndsInTimeoutWithTheMetersReadings)
     EXPECT_EQ(rig.platform.messages().size(), 1U); // the question whether to record
 }
 
+TEST_P(Integrator, ATimedRunStartedDuringAMeasurementEndsInTimeoutWhileTheMeasurementGoesOn)
+{
+    Rig rig(IntegratorModel());
+    ASSERT_TRUE(connect(rig)) << rig.sim->lastError();
+    auto &m = rig.form->measure;
+    // The run's settings are made before the measurement starts; a run locks them.
+    m.IntegModeStandard->click();
+    m.IntegSetTimeMMEdit->setText(QStringLiteral("30"));
+    PressEnter(m.IntegSetTimeMMEdit);
+    ASSERT_TRUE(startMeasuring(rig));
+    const std::size_t before = received(rig).size();
+    const std::size_t logBefore = wireLog(rig).size();
+
+    m.IntegStartBtn->click();
+    ASSERT_TRUE(waitForState(rig, QStringLiteral("Running")));
+    // Half an hour at an hour a second, read by the measurement's own polls.
+    ASSERT_TRUE(waitForState(rig, QStringLiteral("Timeout"), 30000));
+    EXPECT_TRUE(rig.form->cycle.Measuring);
+    EXPECT_TRUE(rig.form->MeasTimer->isActive());
+    EXPECT_EQ(m.IntegMeas->text(), QStringLiteral("+86.250"));
+    EXPECT_EQ(m.IntegMeasUnit->text(), QStringLiteral("Wh"));
+    EXPECT_EQ(m.IntegTestTimeMM->intValue(), 30);
+    EXPECT_EQ(m.IntegTestTimeSS->intValue(), 0);
+    EXPECT_TRUE(m.IntegResetBtn->isEnabled());
+    EXPECT_FALSE(m.IntegStartBtn->isEnabled());
+    ASSERT_TRUE(waitForReplies(rig, 2));
+    rig.form->measure.MeasItemStopBtn->click();
+
+    Lines after = received(rig);
+    after.erase(after.begin(), after.begin() + static_cast<std::ptrdiff_t>(before));
+    EXPECT_EQ(IntegratorActions(after), Lines{":INTEGRATE:START"});
+    ExpectNoInterleaving(wireLog(rig, logBefore));
+    EXPECT_EQ(rig.platform.messages().size(), 1U); // the question whether to record
+}
+
 TEST_P(Integrator, ButtonsPressedWhileAMeasurementPollsWaitForTheirTurn)
 {
     Rig rig(IntegratorModel());
