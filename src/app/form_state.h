@@ -149,3 +149,49 @@ struct RangeSkipState {
         CurrentRangeOn[12] = KnownCurrentRangeOn[12] = 1;
     }
 };
+
+// The measurement logs of a run: the list log and the integrator log keep parallel sets of members.
+// Paths are full paths; tick times are "MM/dd/yyyy HH:mm:ss" texts.
+struct LogState {
+    int LogInterval = 1; // seconds between records, shared by both logs
+    bool LogNamesBuilt = false;
+    bool LogStopAfterFinal = false;
+    // What the list side's open, write and close steps act on: 0 none, 1 list log, 2 waveform file,
+    // 3 harmonics file.
+    int ListLogTarget = 0;
+    bool ListLogNewFile = false;
+    bool IntegLogNewFile = false;
+    bool ListLogEnded = false;
+    bool IntegLogEnded = false;
+    // An integrator reset during a measurement moved on to the next numbered integrator log.
+    bool IntegLogNextFile = false;
+    bool IntegLogActive = false;
+    int ListLogArmed = 0;
+    int IntegLogArmed = 0;
+    int ListLogSeconds = 0;
+    int IntegLogSeconds = 0;
+    int ListLogRecordNo = 0;
+    int IntegLogRecordNo = 0;
+    int ListLogFileRecords = 0;
+    int IntegLogFileRecords = 0;
+    int ListLogFileNo = 1;
+    int IntegLogFileNo = 1;
+    std::string ListLogTickTime;
+    std::string IntegLogTickTime;
+    std::string ListLogPrevTime;
+    std::string IntegLogPrevTime;
+    bool ListLogHasPrev = false;
+    bool IntegLogHasPrev = false;
+    int ListLogGap = 1;
+    int IntegLogGap = 1;
+
+    std::string LogName;
+    std::string ListLogFile;
+    std::string IntegLogFile;
+    std::string WaveLogFile;
+    std::string HarmLogFile;
+    std::string WaveVoltBmpFile;
+    std::string WaveCurrBmpFile;
+    std::string HarmVoltBmpFile;
+    std::string HarmCurrBmpFile;
+};

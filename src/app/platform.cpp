@@ -82,6 +82,8 @@ bool Platform::raisePriority()
 
 std::chrono::steady_clock::time_point Platform::now() const { return std::chrono::steady_clock::now(); }
 
+QDateTime Platform::currentDateTime() const { return QDateTime::currentDateTime(); }
+
 void Platform::sleep(int milliseconds)
 {
     if (milliseconds > 0)
@@ -110,14 +112,30 @@ std::optional<QString> Platform::inputBox(QWidget *owner, const QString &caption
     return text;
 }
 
-QString Platform::openFileName(QWidget *owner, const QString &caption, const QString &folder, const QString &filter)
+namespace {
+QString RunFileDialog(QWidget *owner, const Platform::FileDialog &request, QFileDialog::AcceptMode mode)
 {
-    return QFileDialog::getOpenFileName(owner, caption, folder, filter);
+    QFileDialog dialog(owner, request.caption, request.folder, request.filter);
+    dialog.setAcceptMode(mode);
+    dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setDefaultSuffix(request.defaultSuffix);
+    if (!request.fileName.isEmpty())
+        dialog.selectFile(request.fileName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+} // namespace
+
+QString Platform::openFileName(QWidget *owner, const FileDialog &dialog)
+{
+    return RunFileDialog(owner, dialog, QFileDialog::AcceptOpen);
 }
 
-QString Platform::saveFileName(QWidget *owner, const QString &caption, const QString &folder, const QString &filter)
+QString Platform::saveFileName(QWidget *owner, const FileDialog &dialog)
 {
-    return QFileDialog::getSaveFileName(owner, caption, folder, filter);
+    return RunFileDialog(owner, dialog, QFileDialog::AcceptSave);
 }
 
 bool Platform::printDialog(QWidget *owner, QPrinter &printer)

@@ -4,6 +4,7 @@
 // from it to record messages, answer questions and point the window at a temporary folder and at
 // zem-sim, so that no modal window ever blocks a test.
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <chrono>
@@ -37,6 +38,8 @@ public:
     virtual bool raisePriority();
 
     virtual std::chrono::steady_clock::time_point now() const;
+    // The local date and time that file names, file heads and log records are stamped with.
+    virtual QDateTime currentDateTime() const;
     virtual void sleep(int milliseconds);
 
     // Modal boxes. Every box of the product carries a caption; warnings show the warning icon and
@@ -47,9 +50,18 @@ public:
     // Returns nothing when the user cancels.
     virtual std::optional<QString> inputBox(QWidget *owner, const QString &caption, const QString &prompt,
                                             const QString &initial);
-    virtual QString openFileName(QWidget *owner, const QString &caption, const QString &folder,
-                                 const QString &filter);
-    virtual QString saveFileName(QWidget *owner, const QString &caption, const QString &folder,
-                                 const QString &filter);
+    // A file dialog: its title, the folder it opens in, the name it proposes, its filter
+    // ("Text (*.txt)") and the suffix added to a name typed without one.
+    struct FileDialog {
+        QString caption;
+        QString folder;
+        QString fileName;
+        QString filter;
+        QString defaultSuffix;
+    };
+    // The chosen file's full path, or empty when the user cancels. The save dialog asks nothing about
+    // an existing file: the product asks itself.
+    virtual QString openFileName(QWidget *owner, const FileDialog &dialog);
+    virtual QString saveFileName(QWidget *owner, const FileDialog &dialog);
     virtual bool printDialog(QWidget *owner, QPrinter &printer);
 };

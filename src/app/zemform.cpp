@@ -222,6 +222,9 @@ void TZEMForm::WireHandlers()
     WireSettingHandlers();
     WireRangeHandlers();
     WireIntegratorHandlers();
+    WireDefaultsHandlers();
+    WireLogHandlers();
+    WireSysConfigFileHandlers();
 }
 
 bool TZEMForm::eventFilter(QObject *watched, QEvent *event)

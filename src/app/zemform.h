@@ -347,6 +347,47 @@ public:
     // ---- whole set-up ---------------------------------------------------------------------------------
     // Makes the Test Report page's setting copies equal to the System Configuration page's.
     void CopySettingsToReport();
+    // Makes the System Configuration page's setting controls equal to their Test Report copies.
+    void CopySettingsFromReport();
+    // Sends the set-up of the active control set to the meter and starts the settling wait whose end
+    // hides LoadParaPanel.
+    void ApplyAllSettings();
+    void ConfigDefaultBtnClick();
+    void WireDefaultsHandlers();
+
+    // ---- measurement log files -----------------------------------------------------------------------
+    void LogCheckClick();
+    void LogFileNameEditExit();
+    // Enter in the name or interval edit; true when the key was taken.
+    bool LogFileNameEditKeyDown(int key);
+    // A typed character; true when it was swallowed.
+    bool LogFileNameEditKeyPress(QChar character);
+    void LogTimeEditExit();
+    bool LogTimeEditKeyDown(int key);
+    void LogTimerTimer();
+    void BuildLogNames();
+    void CountLogSeconds(bool integratorSide);
+    void CreateListLog(const std::string &path);
+    void WriteListRecord();
+    void CreateIntegLog(const std::string &path);
+    void WriteIntegRecord();
+    void CreateWaveLog(const std::string &path);
+    void WriteWaveData();
+    void CreateHarmLog(const std::string &path);
+    void WriteHarmData();
+    void SaveChartBitmaps();
+    void WriteLogEnd(bool integratorSide);
+    void WriteLogOffLine();
+    void WireLogHandlers();
+
+    // ---- system configuration file -------------------------------------------------------------------
+    void SysConfigSaveBtnClick();
+    void SysConfigLoadBtnClick();
+    void WriteSystemConfigFile(const std::string &path);
+    // False (with the warning shown) when the file could not be taken; the controls are then as
+    // they were.
+    bool ReadSystemConfigFile(const std::string &path);
+    void WireSysConfigFileHandlers();
     void SetWaveScale(zem::RangeKind kind);
     void SetChartUnits();
 
@@ -367,6 +408,7 @@ public:
     RangeSkipState ranges;
     zem::CalibrationRecord calibration;
     GraphState graphs;
+    LogState logs;
     int VoltRangeIndex = 0;
     int CurrentRangeIndex = 0;
     std::uint32_t IntegSetSeconds = 0;
@@ -375,7 +417,6 @@ public:
     bool EntryRejected = false;
     // The off-line warning has been shown since the last Ok in the connection dialog.
     bool OffLineReported = false;
-    bool IntegLogNextFile = false;
     std::atomic<bool> ReportMode{false};
     bool LocaleUsesComma = false;
     QString WarningCaption;
@@ -388,6 +429,10 @@ public:
     bool RangeSettlePending = false;
     int RangeSettleTicks = 0;
     int RangeSettleLimit = 1;
+    // The range indices a loaded file asks for (voltage, current); the apply step selects them in
+    // the active set and sends them, whatever the meter was last known to hold.
+    std::optional<int> LoadedVoltRange;
+    std::optional<int> LoadedCurrentRange;
 
     // ---- controls ------------------------------------------------------------------------------------
     Ui::MainFrame ui;

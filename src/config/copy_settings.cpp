@@ -1,5 +1,5 @@
-// Keeping the Test Report page's copies of the setting controls equal to the System Configuration
-// page's. Copying shows; it runs no handler and sends nothing.
+// Keeping the Test Report page's copies of the setting controls and the System Configuration page's
+// equal, in either direction. Copying shows; it runs no handler and sends nothing.
 
 #include "app/choice_groups.h"
 #include "app/zemform.h"
@@ -50,3 +50,4 @@ void CopySettings(const SettingControls &from, SettingControls &to)
 } // namespace
 
 void TZEMForm::CopySettingsToReport() { CopySettings(mainSet, reportSet); }
+void TZEMForm::CopySettingsFromReport() { CopySettings(reportSet, mainSet); }

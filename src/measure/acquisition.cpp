@@ -101,7 +101,7 @@ void TZEMForm::MeasItemStopBtnClick()
     }
     measure.MeasItemStopBtn->setEnabled(false);
     if (!cycle.IntegRunning) {
-        IntegLogNextFile = false;
+        logs.IntegLogNextFile = false;
         WarnRangeTimer->start();
         WarnTimerSuspended = false;
     }

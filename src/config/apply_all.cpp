@@ -1,0 +1,96 @@
+// Sending a whole set-up to the meter after a file has been loaded: every setting of the active set
+// goes through its own set-and-verify routine, so only what the meter does not hold already is sent.
+
+#include "config/range_controls.h"
+
+#include <QTimer>
+
+using zem::RangeKind;
+using namespace ranges_ui;
+
+namespace {
+// Auto ranging, or the chosen range, of one kind. A range a loaded file asks for is selected first;
+// rebuilding the lists selected the range the meter holds.
+bool ApplyRange(TZEMForm &form, RangeKind kind, std::optional<int> &loaded)
+{
+    SettingControls &set = form.ActiveSet();
+    RadioGroup *group = RangeGroup(set, kind);
+    const bool autoOn = AutoBox(set, kind)->isChecked();
+    if (loaded && !autoOn) {
+        const int item = form.ranges.RangeSkipEnabled ? form.ItemOfRangeIndex(kind, *loaded) : *loaded;
+        if (item >= 0 && item < group->count())
+            group->setItemIndex(item);
+    }
+    loaded.reset();
+
+    group->setEnabled(!autoOn);
+    for (StatusLabels &labels : form.statusSets)
+        AutoLab(labels, kind)->setVisible(autoOn);
+    if (autoOn) {
+        form.SetAutoRange(kind, "1");
+        return form.link.RetryCount < 3;
+    }
+    int index = group->itemIndex();
+    if (form.ranges.RangeSkipEnabled)
+        index = form.RangeIndexOfItem(kind, index);
+    form.SetAutoRange(kind, "0");
+    if (form.link.RetryCount >= 3)
+        return false;
+    form.SetRange(kind, index);
+    return form.link.RetryCount < 3;
+}
+} // namespace
+
+void TZEMForm::ApplyAllSettings()
+{
+    // Every step is followed by the link check: a lost link ends the apply at once and leaves the
+    // loading panel to the off-line state.
+    const auto lost = [this] {
+        if (link.RetryCount < 3)
+            return false;
+        ReportOffLine();
+        return true;
+    };
+    SetMeasureMode();
+    if (lost())
+        return;
+    SendRangeConfig(RangeKind::Volt);
+    if (lost())
+        return;
+    SendRangeConfig(RangeKind::Current);
+    if (lost())
+        return;
+    SetRangeSkipping();
+    if (lost())
+        return;
+    RebuildRangeLists();
+    if (!ApplyRange(*this, RangeKind::Volt, LoadedVoltRange) || !ApplyRange(*this, RangeKind::Current, LoadedCurrentRange)) {
+        ReportOffLine();
+        return;
+    }
+    for (void (TZEMForm::*step)() : {&TZEMForm::SetSyncSource, &TZEMForm::SetFilter, &TZEMForm::SetAutoZero,
+                                     &TZEMForm::SetHarmonicsThd, &TZEMForm::SetAveraging}) {
+        (this->*step)();
+        if (lost())
+            return;
+    }
+    for (const char *kind : {"PT", "CT"}) {
+        SetScalingState(kind);
+        if (lost())
+            return;
+        SetScalingRatio(kind);
+        if (lost())
+            return;
+    }
+    for (void (TZEMForm::*step)() : {&TZEMForm::SetLcdDisplay, &TZEMForm::SetDisplayPage, &TZEMForm::SetMaxHold}) {
+        (this->*step)();
+        if (lost())
+            return;
+    }
+    // The meter needs a few seconds on its new ranges; the loading panel stays up until the settling
+    // wait ends.
+    RangeSettlePending = true;
+    RangeSettleTicks = 0;
+    RangeSettleLimit = 5;
+    WarnRangeTimer->start();
+}

@@ -1,0 +1,1 @@
+// Measurement log file layouts.

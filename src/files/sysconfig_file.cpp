@@ -1,0 +1,1 @@
+// System configuration file layout.
