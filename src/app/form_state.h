@@ -184,6 +184,8 @@ struct LogState {
     bool IntegLogHasPrev = false;
     int ListLogGap = 1;
     int IntegLogGap = 1;
+    // The focus goes back into a rejected log entry: the entry it leaves was not left by the user.
+    bool LogEntryRefocus = false;
 
     std::string LogName;
     std::string ListLogFile;

@@ -3,6 +3,7 @@
 #include "app/zemform.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QMenu>
 #include <QTimer>
 
@@ -43,6 +44,9 @@ void TZEMForm::GoOffLine()
     } else {
         setStatusText(QStringLiteral(" LAN Off-Line "));
     }
+    // A log cut by the lost link says so where it ends.
+    if (!ReportMode && measure.LogCheck->isChecked())
+        WriteLogOffLine();
 }
 
 void TZEMForm::ReportOffLine()
