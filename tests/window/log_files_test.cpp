@@ -1,0 +1,424 @@
+// The "Log Data" group against a meter on a loopback link: the name and interval entries, and list and
+// integrator runs whose logging timer is driven tick by tick on a fixed clock.
+
+#include "app/zemform.h"
+#include "fixtures/fake_meter.h"
+#include "fixtures/test_platform.h"
+#include "measure/functions.h"
+#include "measure/slot_table.h"
+
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QAccessibleEditableTextInterface>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Lines = std::vector<std::string>;
+const std::string kNameWarning = "Warning| ''Log File Name'' Error! ";
+const std::string kTimeWarning = "Warning| ''Log Time'' over  range!  1 <= LogTime  <= 3600 !";
+
+void DoAction(QWidget *w, const QString &action)
+{
+    QAccessibleInterface *a = QAccessible::queryAccessibleInterface(w);
+    ASSERT_NE(a, nullptr);
+    ASSERT_TRUE(a->actionInterface()->actionNames().contains(action)) << w->objectName().toStdString();
+    a->actionInterface()->doAction(action);
+}
+
+std::string ReadAll(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return "(missing " + path.toStdString() + ")";
+    return file.readAll().toStdString();
+}
+
+Lines SplitLines(const std::string &text)
+{
+    Lines lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find('\n', start);
+        lines.push_back(text.substr(start, end - start));
+        start = end == std::string::npos ? text.size() : end + 1;
+    }
+    return lines;
+}
+
+// The time column of a record line.
+std::string RecordTime(const std::string &line)
+{
+    return line.size() < 19 ? line : line.substr(line.size() - 19);
+}
+
+class LogWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform.sleepScale = 0.02;
+        platform.lanPortNumber = meter.port();
+        platform.setClock(QDateTime(QDate(2019, 10, 4), QTime(15, 30, 44)));
+        form = std::make_unique<TZEMForm>(platform);
+        // The test drives the logging timer itself, one tick at a time.
+        form->LogTimer->setInterval(24 * 3600 * 1000);
+        form->SoftwareVersionText = "Version:1.191004";
+        form->ExeDateText = "2019/10/01-09:08:07";
+        form->show();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        form->link.LinkType = 3;
+        ASSERT_TRUE(form->ConnectLan("127.0.0.1"));
+        form->link.Connected = true;
+        form->UnlockOnLinePanels();
+
+        const zem::SlotTable table = zem::BuildSlotTable(form->list.ListItemFunc, form->list.ListItemCount);
+        slotCodes.assign(table.SlotFunc.begin() + 1, table.SlotFunc.begin() + table.SlotCount + 1);
+        std::string headers;
+        for (int code : slotCodes)
+            headers += (headers.empty() ? "" : ",") + std::string(zem::FindMeasFunction(code)->Header);
+        meter.answer(":NUMERIC:HEADER?", headers);
+        meter.answer(":STATUS:ERROR?", "No Error");
+        meter.answer(":RECALL:WARN?", "0000");
+        reportElapsed(0);
+        folder = QString::fromStdString(form->folders.MeasResultFolder) + "/Run1-191004153045";
+    }
+
+    // The meter's readings: Vrms 230.12 V, Irms 1.5 A, the integrator's WP to q- and its elapsed time.
+    void reportElapsed(int seconds)
+    {
+        std::string reply;
+        for (int code : slotCodes) {
+            std::string field = "+1.0000E+00";
+            if (code == zem::TimeFunc)
+                field = std::to_string(seconds);
+            else if (code == 0)
+                field = "+230.12E+00";
+            else if (code == 3)
+                field = "+1.5000E+00";
+            else if (code >= 20 && code <= 22)
+                field = code == 20 ? "+1.2345E+00" : code == 21 ? "+1.5000E+00" : "-0.2655E+00";
+            else if (code >= 23 && code <= 25)
+                field = "+5.0000E-03";
+            else if (code == zem::WarnFunc)
+                field = "0000";
+            reply += (reply.empty() ? "" : ",") + field;
+        }
+        meter.answer(":NUMERIC:VALUE?", reply);
+    }
+
+    void typeInto(QLineEdit *edit, const QString &text)
+    {
+        DoAction(edit, QAccessibleActionInterface::setFocusAction());
+        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(edit);
+        a->editableTextInterface()->replaceText(0, static_cast<int>(edit->text().size()), text);
+        ASSERT_EQ(edit->text(), text);
+    }
+
+    void press(QPushButton *button)
+    {
+        QSignalSpy clicked(button, &QPushButton::clicked);
+        DoAction(button, QAccessibleActionInterface::pressAction());
+        ASSERT_TRUE(clicked.wait(2000)) << button->objectName().toStdString();
+    }
+
+    // Ticks the box and sets name and interval as a user would.
+    void setUpLog(const QString &name, const QString &interval)
+    {
+        DoAction(form->measure.LogCheck, QAccessibleActionInterface::toggleAction());
+        ASSERT_TRUE(form->measure.LogCheck->isChecked());
+        typeInto(form->measure.LogFileNameEdit, name);
+        typeInto(form->measure.LogTimeEdit, interval);
+        DoAction(form->measure.LogCheck, QAccessibleActionInterface::setFocusAction());
+    }
+
+    // Starts a measurement and waits for its first reading in the list.
+    void startMeasuring()
+    {
+        press(form->measure.MeasItemStartBtn);
+        ASSERT_TRUE(TestPlatform::waitUntil([&] { return !form->ListCell(1, 2).isEmpty(); }, 5000));
+    }
+
+    // One logging tick, ms after the last one. The clock the ticks see moves only with them (and
+    // with a tick's own wait for the next second), whatever the polling meanwhile waits.
+    void tick(int ms = 1000)
+    {
+        now = now.addMSecs(ms);
+        platform.setClock(now);
+        form->LogTimerTimer();
+        now = platform.currentDateTime();
+    }
+
+    QString listLog(int n) const { return folder + QStringLiteral("/Run1_ListMeas-191004153045-00%1.txt").arg(n); }
+
+    FakeMeter meter;
+    TestPlatform platform;
+    std::unique_ptr<TZEMForm> form;
+    std::vector<int> slotCodes;
+    QString folder;
+    QDateTime now{QDate(2019, 10, 4), QTime(15, 30, 44)};
+};
+
+const char *const kListHead = "Date:2019/10/04\n"
+                              "Time:15:30:45\n"
+                              "File_Name:%1\n"
+                              "Version:1.191004\n"
+                              "Exe_DateTime:2019/10/01-09:08:07\n";
+
+std::string Head(const QString &path)
+{
+    return QString::fromLatin1(kListHead).arg(QDir::toNativeSeparators(path)).toStdString();
+}
+
+TEST_F(LogWindow, TheBoxEnablesTheEntriesWhichRejectBadNamesAndIntervals)
+{
+    auto &m = form->measure;
+    EXPECT_FALSE(m.LogFileNameEdit->isEnabled());
+    DoAction(m.LogCheck, QAccessibleActionInterface::toggleAction());
+    EXPECT_TRUE(m.LogFileNameEdit->isEnabled());
+    EXPECT_TRUE(m.LogTimeEdit->isEnabled());
+
+    // Typed separators and the characters names cannot hold never reach the entry.
+    DoAction(m.LogFileNameEdit, QAccessibleActionInterface::setFocusAction());
+    m.LogFileNameEdit->clear();
+    QTest::keyClicks(m.LogFileNameEdit, "a/b\\c:d*e?f\"g<h>i|j");
+    EXPECT_EQ(m.LogFileNameEdit->text(), "abcdefghij");
+
+    struct Case {
+        QLineEdit *edit;
+        const char *text;
+        bool enter; // Enter, else leaving the entry
+        std::string warning;
+        bool rejected;
+    };
+    const Case cases[] = {
+        {m.LogTimeEdit, "0", false, kTimeWarning, true},
+        {m.LogTimeEdit, "1", false, "", false},
+        {m.LogTimeEdit, "3601", false, kTimeWarning, true},
+        {m.LogTimeEdit, "3600", false, "", false},
+        {m.LogTimeEdit, "0", true, kTimeWarning, false}, // Enter warns but rejects nothing
+        {m.LogTimeEdit, "", false, "", false},           // an empty entry is let be
+        // A pasted name is checked on leaving; the Windows separator too.
+        {m.LogFileNameEdit, "a\\b", false, kNameWarning, true},
+        {m.LogFileNameEdit, "Run1", false, "", false},
+        {m.LogFileNameEdit, "x:y", false, kNameWarning, true},
+        {m.LogFileNameEdit, "r|n", true, kNameWarning, true}, // Enter leaves the rejection as it was
+        // A name that passes moves the focus on, and leaving it takes the rejection back.
+        {m.LogFileNameEdit, "Run1", true, "", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.edit->objectName().toStdString() + " '" + c.text + "'" + (c.enter ? " Enter" : ""));
+        platform.clearRecords();
+        typeInto(c.edit, c.text);
+        if (c.enter)
+            QTest::keyClick(c.edit, Qt::Key_Return);
+        else
+            DoAction(m.LogCheck, QAccessibleActionInterface::setFocusAction());
+        EXPECT_EQ(platform.messages(), c.warning.empty() ? Lines{} : Lines{c.warning});
+        EXPECT_EQ(form->EntryRejected, c.rejected);
+        QWidget *focus = !c.warning.empty() ? static_cast<QWidget *>(c.edit)
+                         : c.enter          ? static_cast<QWidget *>(m.LogGroupBox)
+                                            : static_cast<QWidget *>(m.LogCheck);
+        EXPECT_EQ(QApplication::focusWidget(), focus)
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none");
+    }
+
+    // Start checks both entries as if they were left: a bad interval keeps the measurement from
+    // starting.
+    typeInto(m.LogTimeEdit, "0");
+    form->EntryRejected = false;
+    platform.clearRecords();
+    meter.clear();
+    press(m.MeasItemStartBtn);
+    EXPECT_EQ(platform.messages(), Lines{kTimeWarning});
+    EXPECT_FALSE(form->cycle.Measuring);
+    EXPECT_EQ(meter.lines(), Lines{});
+
+    DoAction(m.LogCheck, QAccessibleActionInterface::toggleAction());
+    EXPECT_FALSE(m.LogFileNameEdit->isEnabled());
+    EXPECT_FALSE(m.LogTimeEdit->isEnabled());
+}
+
+TEST_F(LogWindow, AListRunLogsEverySecondAndLeavesItsSnapshotsOnStop)
+{
+    setUpLog("Run1", "1");
+    startMeasuring();
+    ASSERT_TRUE(form->LogTimer->isActive());
+
+    tick(0); // 15:30:44: arms only
+    EXPECT_FALSE(QDir(folder).exists());
+    tick();    // 15:30:45: the run's folder, its list log and the first record
+    tick();    // 15:30:46
+    tick(300); // the same second again: it waits for the next one and counts one
+    press(form->measure.MeasItemStopBtn);
+    EXPECT_TRUE(form->LogTimer->isActive());
+    tick(); // the final record, END and the snapshots
+    EXPECT_FALSE(form->LogTimer->isActive());
+
+    const std::string columns =
+        " Record_No       Vrms_1   Unit       Irms_2   Unit          P_3   Unit         VA_4   Unit"
+        "        VHz_5   Unit         PF_6   Unit        VAR_7   Unit        IHz_8   Unit                   Time\n";
+    const std::string values =
+        "     +230.12      V      +1.5000      A      +1.0000      W      +1.0000   "
+        "  VA      +1.0000     Hz      +1.0000             +1.0000    var      +1.0000     Hz    ";
+    EXPECT_EQ(ReadAll(listLog(1)), Head(listLog(1)) + "**********TestResult**********\n" + columns + "         1 "
+                                       + values + "2019/10/04-15:30:45\n" + "         2 " + values
+                                       + "2019/10/04-15:30:46\n" + "         3 " + values + "2019/10/04-15:30:47\n"
+                                       + "         4 " + values + "2019/10/04-15:30:48\n"
+                                       + "**********END**********\n");
+
+    const Lines wave = SplitLines(ReadAll(folder + "/Run1_GraphVAMeas-191004153045.txt"));
+    ASSERT_EQ(wave.size(), 5U + 2U + 480U + 1U);
+    EXPECT_EQ(wave[5], "**********TestResult**********");
+    EXPECT_EQ(wave[6], " Record_No      Voltage Unit      Current Unit");
+    EXPECT_EQ(wave[7], "         1        0.000    V        0.000   mA");
+    EXPECT_EQ(wave[486], "       480        0.000    V        0.000   mA");
+    EXPECT_EQ(wave[487], "**********END**********");
+
+    const Lines harm = SplitLines(ReadAll(folder + "/Run1_GraphTHDMeas-191004153045.txt"));
+    ASSERT_EQ(harm.size(), 5U + 1U + 5U + 1U + 13U + 1U);
+    EXPECT_EQ(harm[11], "    THD_No      Voltage Unit          Hdf Unit      Current Unit          Hdf Unit");
+    EXPECT_EQ(harm[12], "         1         Null    V         Null    %         Null    A         Null    %");
+    EXPECT_EQ(harm[25], "**********END**********");
+
+    for (const char *chart : {"_Graph_V", "_Graph_A", "_GraphTHD_V", "_GraphTHD_A"}) {
+        const QString path = folder + "/Run1" + chart + "-191004153045.bmp";
+        EXPECT_FALSE(QImage(path, "BMP").isNull()) << path.toStdString();
+        EXPECT_EQ(ReadAll(path).substr(0, 2), "BM") << path.toStdString();
+    }
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 7);
+}
+
+TEST_F(LogWindow, RecordsFollowTheIntervalInWholeSeconds)
+{
+    struct Case {
+        const char *interval;
+        Lines times;
+    };
+    const Case cases[] = {
+        {"7", {"2019/10/04-15:30:45", "2019/10/04-15:30:52", "2019/10/04-15:30:59"}},
+        {"5", {"2019/10/04-15:31:45", "2019/10/04-15:31:50", "2019/10/04-15:31:55"}},
+    };
+    bool first = true;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.interval);
+        if (first)
+            setUpLog("Run1", c.interval);
+        else
+            typeInto(form->measure.LogTimeEdit, c.interval);
+        if (!first) {
+            now = QDateTime(QDate(2019, 10, 4), QTime(15, 31, 44));
+            folder = QString::fromStdString(form->folders.MeasResultFolder) + "/Run1-191004153145";
+        }
+        startMeasuring();
+        tick(0);
+        for (int second = 0; second < 15; ++second) // 15:30:45 to 15:30:59
+            tick();
+        const Lines lines = SplitLines(
+            ReadAll(folder + (first ? "/Run1_ListMeas-191004153045-001.txt" : "/Run1_ListMeas-191004153145-001.txt")));
+        ASSERT_GE(lines.size(), 7U);
+        Lines times;
+        for (std::size_t i = 7; i < lines.size(); ++i)
+            times.push_back(RecordTime(lines[i]));
+        EXPECT_EQ(times, c.times);
+        press(form->measure.MeasItemStopBtn);
+        tick();
+        first = false;
+    }
+}
+
+TEST_F(LogWindow, ALostLinkEndsTheLogAndTheNextStartBeginsAnother)
+{
+    setUpLog("Run1", "1");
+    startMeasuring();
+    tick(0);
+    tick();
+    tick();
+    form->GoOffLine();
+    EXPECT_FALSE(form->LogTimer->isActive());
+    const Lines lines = SplitLines(ReadAll(listLog(1)));
+    ASSERT_EQ(lines.size(), 7U + 2U + 2U);
+    EXPECT_EQ(lines[9], "**********OffLine**********");
+    EXPECT_EQ(lines[10], "**********END**********");
+    // Going off-line again marks nothing twice.
+    form->GoOffLine();
+    EXPECT_EQ(SplitLines(ReadAll(listLog(1))).size(), 11U);
+}
+
+TEST_F(LogWindow, A36001stRecordGoesIntoTheNextNumberedFile)
+{
+    setUpLog("Run1", "1");
+    startMeasuring();
+    tick(0);
+    for (int i = 0; i < 36001; ++i)
+        tick();
+    const std::string first = ReadAll(listLog(1));
+    const Lines firstLines = SplitLines(first);
+    ASSERT_EQ(firstLines.size(), 7U + 36000U + 1U);
+    EXPECT_EQ(firstLines[7].substr(0, 11), "         1 ");
+    EXPECT_EQ(firstLines[7 + 35999].substr(0, 11), "     36000 ");
+    EXPECT_EQ(firstLines.back(), "**********END**********");
+
+    // The next file has a head of its own, made when it began (36000 s after the first record).
+    const Lines second = SplitLines(ReadAll(listLog(2)));
+    ASSERT_EQ(second.size(), 8U);
+    EXPECT_EQ(second[0], "Date:2019/10/05");
+    EXPECT_EQ(second[1], "Time:01:30:45");
+    EXPECT_EQ(second[2], "File_Name:" + QDir::toNativeSeparators(listLog(2)).toStdString());
+    EXPECT_EQ(second[7].substr(0, 11), "     36001 ");
+    EXPECT_EQ(RecordTime(second[7]), "2019/10/05-01:30:45");
+}
+
+TEST_F(LogWindow, ATimedIntegrationEndsItsLogAtTheTimeOut)
+{
+    auto &m = form->measure;
+    DoAction(m.IntegModeStandard, QAccessibleActionInterface::toggleAction());
+    typeInto(m.IntegSetTimeSSEdit, "3");
+    QTest::keyClick(m.IntegSetTimeSSEdit, Qt::Key_Return);
+    setUpLog("Run1", "1");
+    press(m.IntegStartBtn);
+    ASSERT_TRUE(TestPlatform::waitUntil([&] { return form->cycle.IntegRunTicks >= 3; }, 5000));
+    tick(0); // arms
+    tick();  // the log and its first record
+    reportElapsed(3);
+    ASSERT_TRUE(TestPlatform::waitUntil(
+        [&] { return m.IntegStateLab->text() == "Timeout" && !form->MeasTimer->isActive(); }, 5000));
+    tick(); // the final record and END at once
+    EXPECT_FALSE(form->LogTimer->isActive());
+    press(m.IntegResetBtn);
+
+    const QString path = folder + "/Run1_IntegMeas-191004153045-001.txt";
+    const std::string values = "     +1.2345     Wh      +1.5000     Wh      -0.2655     Wh      +5.0000    "
+                               "mAh      +5.0000    mAh      +5.0000    mAh    ";
+    EXPECT_EQ(ReadAll(path),
+              Head(path)
+                  + "Mode:Standard\n"
+                    "Function: :Watt\n"
+                    "SetTime:     0:0:3\n"
+                    "**********TestResult**********\n"
+                    " Record_No           WP   Unit          WP+   Unit          WP-   Unit"
+                    "            q   Unit           q+   Unit           q-   Unit                   Time\n"
+                    "         1 "
+                  + values + "2019/10/04-15:30:45\n" + "         2 " + values + "2019/10/04-15:30:46\n"
+                  + "**********END**********\n");
+}
+
+} // namespace
