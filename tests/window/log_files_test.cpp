@@ -421,4 +421,34 @@ TEST_F(LogWindow, ATimedIntegrationEndsItsLogAtTheTimeOut)
                   + "**********END**********\n");
 }
 
+TEST_F(LogWindow, AnEmptyNameOrOneThatCouldLeaveTheResultsFolderLogsAsTemp)
+{
+    setUpLog("Run1", "1");
+    const QString results = QString::fromStdString(form->folders.MeasResultFolder);
+    struct Case {
+        QString name;
+        QString folder;
+    };
+    const Case cases[] = {
+        {"", "Temp-191004153045"},
+        {"..", "Temp-191004153046"},
+        // Pasted, a control character passes the entry but never reaches a path.
+        {"a\nb", "Temp-191004153047"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.folder.toStdString());
+        typeInto(form->measure.LogFileNameEdit, c.name);
+        DoAction(form->measure.LogCheck, QAccessibleActionInterface::setFocusAction());
+        startMeasuring();
+        tick(0);
+        tick();
+        press(form->measure.MeasItemStopBtn);
+        tick();
+        const QString log = results + "/" + c.folder + "/Temp_ListMeas-" + c.folder.mid(5) + "-001.txt";
+        EXPECT_EQ(SplitLines(ReadAll(log)).size(), 7U + 2U + 1U) << log.toStdString();
+        now = now.addMSecs(-1000);
+    }
+    EXPECT_EQ(QDir(results).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 3);
+}
+
 } // namespace
