@@ -200,7 +200,8 @@ int main(int argc, char **argv)
     const double seconds = wall.elapsed() / 1000.0;
     const QString secondRun = QFileInfo(QString::fromStdString(form.logs.ListLogFile)).absolutePath();
 
-    std::printf("%.1f simulated hours in %.1f s; link lost at tick %ld\n", hours, seconds, lostAt);
+    std::printf("%.1f simulated hours in %.1f s; link lost at tick %ld; %ld readings polled\n", hours, seconds, lostAt,
+                static_cast<long>(form.cycle.NumericReplies));
     bool ok = firstRun != secondRun;
     long long covered1 = 0, covered2 = 0;
     std::printf("run 1 (%s), cut by the lost link:\n", qPrintable(QDir(results).relativeFilePath(firstRun)));

@@ -229,13 +229,18 @@ void TZEMForm::WriteLogOffLine()
     // own, and the name left from the run before must not get this run's markers. The marked log is
     // finished; nothing more goes into it.
     const std::string markers = zem::LogOffLineMarker() + zem::LogEndMarker();
-    if (logs.IntegLogActive && !logs.IntegLogNewFile)
-        AppendLogText(logs.IntegLogFile, markers);
-    logs.IntegLogActive = false;
-    if (logs.ListLogTarget == 1 && !logs.ListLogNewFile)
-        AppendLogText(logs.ListLogFile, markers);
-    if (logs.ListLogTarget == 1)
+    if (logs.IntegLogActive) {
+        if (!logs.IntegLogNewFile)
+            AppendLogText(logs.IntegLogFile, markers);
+        logs.IntegLogActive = false;
+        logs.IntegLogEnded = false;
+    }
+    if (logs.ListLogTarget == 1) {
+        if (!logs.ListLogNewFile)
+            AppendLogText(logs.ListLogFile, markers);
         logs.ListLogTarget = 0;
+        logs.ListLogEnded = false;
+    }
 }
 
 // ---- the logging timer -------------------------------------------------------------------------------
