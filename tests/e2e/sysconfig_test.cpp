@@ -284,9 +284,14 @@ TEST_F(SysConfigOnMeter, AFileWrittenByHandLoads)
                "**********END**********\n");
     file.close();
 
+    TZEMForm &f = form();
+    // The first eight items are mirrored on the meter's own screen.
+    {
+        const QSignalBlocker quiet(f.measure.ListMeasItemScreenSync);
+        f.measure.ListMeasItemScreenSync->setChecked(true);
+    }
     load(path);
     EXPECT_EQ(rig.platform.messages(), Lines{});
-    TZEMForm &f = form();
     EXPECT_EQ(f.list.ListItemCount, 3);
     EXPECT_EQ(f.measure.ListMeasGrid->rowCount(), 3);
     EXPECT_EQ(f.list.ListItemFunc[3], 16);
@@ -300,8 +305,11 @@ TEST_F(SysConfigOnMeter, AFileWrittenByHandLoads)
           ":MEASURE:AVERAGING:COUNT? 4", ":SCALING:PT:STATE? 0", ":SCALING:CT:STATE? 1", ":SCALING:CT:RATIO? 20.000",
           ":DISPlAY:PAGE? ENLA"})
         EXPECT_NE(std::find(answers.begin(), answers.end(), expected), answers.end()) << expected;
-    form().SendCommand(":CURRENT:RANGE?");
-    EXPECT_EQ(form().ReadResponse(), "2.000E+0");
+    for (const auto &[query, reply] : {std::pair{":CURRENT:RANGE?", "2.000E+0"}, std::pair{":DISPLAY:ITEM1?", "U"},
+                                       std::pair{":DISPLAY:ITEM2?", "P"}, std::pair{":DISPLAY:ITEM3?", "FI"}}) {
+        f.SendCommand(query);
+        EXPECT_EQ(f.ReadResponse(), reply) << query;
+    }
 }
 
 } // namespace
