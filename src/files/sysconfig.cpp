@@ -302,17 +302,26 @@ void TZEMForm::SysConfigLoadBtnClick()
     EntryRejected = false;
     sysConfig.TempSysConfigGroupBox->repaint();
 
+    // A lost link ends the load before the apply step: the file's ranges are not left for a later
+    // apply to pick up.
+    const auto abandon = [this] {
+        LoadedVoltRange.reset();
+        LoadedCurrentRange.reset();
+    };
     if (measure.ListMeasItemScreenSync->isChecked()) {
         const int last = std::min(list.ListItemCount, 8);
         for (int row = 1; row <= last; ++row) {
             const int code = list.ListItemFunc[static_cast<std::size_t>(row)];
             if (code < kScreenFunctionLimit && code != list.ScreenItemFunc[static_cast<std::size_t>(row)]
-                && !MirrorScreenItem(row, code))
+                && !MirrorScreenItem(row, code)) {
+                abandon();
                 return;
+            }
         }
     }
     SendListSetup();
     if (link.RetryCount >= 3) {
+        abandon();
         ReportOffLine();
         return;
     }

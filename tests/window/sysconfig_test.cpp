@@ -331,4 +331,55 @@ TEST_F(SysConfigFile, ABadFileIsRefusedWithItsFaultAndChangesNothing)
     EXPECT_EQ(open.defaultSuffix, QStringLiteral("txt"));
 }
 
+TEST_F(SysConfigFile, ALoadedRangeThatALostLinkKeptFromTheMeterIsNotChosenByALaterApply)
+{
+    const std::string offLine = "Warning|''ZEM-4410'' Connection Off-Line !";
+    // A file was read and asked for the 300 V range; the apply step loses the link at its first
+    // setting, before the ranges.
+    form->LoadedVoltRange = 4;
+    meter.answer(":MODE?", "NONE");
+    form->mainSet.MeasMode->setItemIndex(2);
+    form->ApplyAllSettings();
+    ASSERT_EQ(platform.messages(), Lines{offLine});
+
+    // Back on line, the next apply (of defaults, of the report page) shows the range the meter
+    // holds and sends no range of the old file.
+    form->link.Connected = true;
+    form->OffLineReported = false;
+    form->UnlockOnLinePanels();
+    platform.clearRecords();
+    meter.answer(":MODE?", "");
+    meter.clear();
+    form->ApplyAllSettings();
+    EXPECT_EQ(platform.messages(), Lines{});
+    EXPECT_EQ(form->mainSet.VoltRange->itemIndex(), form->settings.KnownVoltRange);
+    for (const std::string &line : meter.lines())
+        EXPECT_NE(line, ":VOLTAGE:RANGE 300.0V");
+}
+
+TEST_F(SysConfigFile, ALoadThatLosesTheLinkAtTheListLeavesNoRangeForALaterApply)
+{
+    const std::string offLine = "Warning|''ZEM-4410'' Connection Off-Line !";
+    form->mainSet.VoltRange->setItemIndex(4);
+    save(at(QStringLiteral("Range")));
+    ASSERT_NE(ReadAll(at(QStringLiteral("Range_SysConfig.txt"))).find(" 300V "), std::string::npos);
+    form->mainSet.VoltRange->setItemIndex(0);
+
+    // The meter never names its numeric items: the list set-up of the load fails.
+    meter.clear();
+    platform.fileNames.push_back(at(QStringLiteral("Range_SysConfig.txt")));
+    Press(form->sysConfig.SysConfigLoadBtn);
+    ASSERT_EQ(platform.messages(), Lines{offLine});
+
+    form->link.Connected = true;
+    form->OffLineReported = false;
+    form->UnlockOnLinePanels();
+    platform.clearRecords();
+    form->ApplyAllSettings();
+    EXPECT_EQ(platform.messages(), Lines{});
+    EXPECT_EQ(form->mainSet.VoltRange->itemIndex(), form->settings.KnownVoltRange);
+    for (const std::string &line : meter.lines())
+        EXPECT_NE(line, ":VOLTAGE:RANGE 300.0V");
+}
+
 } // namespace
