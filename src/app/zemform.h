@@ -433,6 +433,9 @@ public:
     // the active set and sends them, whatever the meter was last known to hold.
     std::optional<int> LoadedVoltRange;
     std::optional<int> LoadedCurrentRange;
+    // The full path last chosen in the save dialog of the system configuration file; the dialog
+    // proposes its name part the next time.
+    QString LastSysConfigName;
 
     // ---- controls ------------------------------------------------------------------------------------
     Ui::MainFrame ui;

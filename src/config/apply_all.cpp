@@ -5,13 +5,15 @@
 
 #include <QTimer>
 
+#include <utility>
+
 using zem::RangeKind;
 using namespace ranges_ui;
 
 namespace {
 // Auto ranging, or the chosen range, of one kind. A range a loaded file asks for is selected first;
 // rebuilding the lists selected the range the meter holds.
-bool ApplyRange(TZEMForm &form, RangeKind kind, std::optional<int> &loaded)
+bool ApplyRange(TZEMForm &form, RangeKind kind, std::optional<int> loaded)
 {
     SettingControls &set = form.ActiveSet();
     RadioGroup *group = RangeGroup(set, kind);
@@ -21,7 +23,6 @@ bool ApplyRange(TZEMForm &form, RangeKind kind, std::optional<int> &loaded)
         if (item >= 0 && item < group->count())
             group->setItemIndex(item);
     }
-    loaded.reset();
 
     group->setEnabled(!autoOn);
     for (StatusLabels &labels : form.statusSets)
@@ -43,6 +44,10 @@ bool ApplyRange(TZEMForm &form, RangeKind kind, std::optional<int> &loaded)
 
 void TZEMForm::ApplyAllSettings()
 {
+    // The ranges a loaded file asks for are this apply's alone: taken now, so that an apply ended
+    // early by a lost link leaves none for a later one.
+    const std::optional<int> loadedVolt = std::exchange(LoadedVoltRange, std::nullopt);
+    const std::optional<int> loadedCurrent = std::exchange(LoadedCurrentRange, std::nullopt);
     // Every step is followed by the link check: a lost link ends the apply at once and leaves the
     // loading panel to the off-line state.
     const auto lost = [this] {
@@ -64,7 +69,7 @@ void TZEMForm::ApplyAllSettings()
     if (lost())
         return;
     RebuildRangeLists();
-    if (!ApplyRange(*this, RangeKind::Volt, LoadedVoltRange) || !ApplyRange(*this, RangeKind::Current, LoadedCurrentRange)) {
+    if (!ApplyRange(*this, RangeKind::Volt, loadedVolt) || !ApplyRange(*this, RangeKind::Current, loadedCurrent)) {
         ReportOffLine();
         return;
     }
