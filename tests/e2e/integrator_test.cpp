@@ -78,6 +78,14 @@ protected:
         rig.platform.sleepScale = 1.0;
         return true;
     }
+    // A timed run of half an hour, set on the integrator tab.
+    void setHalfHourRun(Rig &rig)
+    {
+        auto &m = rig.form->measure;
+        m.IntegModeStandard->click();
+        m.IntegSetTimeMMEdit->setText(QStringLiteral("30"));
+        PressEnter(m.IntegSetTimeMMEdit);
+    }
     bool startMeasuring(Rig &rig)
     {
         rig.platform.answers = {false}; // do not record the parameters
@@ -111,9 +119,7 @@ TEST_P(Integrator, ATimedRunEndsInTimeoutWithTheMetersReadings)
     Rig rig(IntegratorModel());
     ASSERT_TRUE(connect(rig)) << rig.sim->lastError();
     auto &m = rig.form->measure;
-    m.IntegModeStandard->click();
-    m.IntegSetTimeMMEdit->setText(QStringLiteral("30"));
-    PressEnter(m.IntegSetTimeMMEdit);
+    setHalfHourRun(rig);
     ASSERT_EQ(rig.form->IntegSetSeconds, 1800U);
     const std::size_t before = received(rig).size();
 
@@ -154,9 +160,7 @@ TEST_P(Integrator, ATimedRunStartedDuringAMeasurementEndsInTimeoutWhileTheMeasur
     ASSERT_TRUE(connect(rig)) << rig.sim->lastError();
     auto &m = rig.form->measure;
     // The run's settings are made before the measurement starts; a run locks them.
-    m.IntegModeStandard->click();
-    m.IntegSetTimeMMEdit->setText(QStringLiteral("30"));
-    PressEnter(m.IntegSetTimeMMEdit);
+    setHalfHourRun(rig);
     ASSERT_TRUE(startMeasuring(rig));
     const std::size_t before = received(rig).size();
     const std::size_t logBefore = wireLog(rig).size();
