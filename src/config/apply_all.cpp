@@ -67,8 +67,8 @@ void TZEMForm::ApplyAllSettings()
         return;
     // Rebuilding the lists selects the range the meter holds; the range the page shows is the one
     // to send, unless a loaded file named one.
-    for (const auto &[kind, loaded] : {std::pair{RangeKind::Volt, &LoadedVoltRange},
-                                       std::pair{RangeKind::Current, &LoadedCurrentRange}}) {
+    for (const auto &[kind, loaded] :
+         {std::pair{RangeKind::Volt, &LoadedVoltRange}, std::pair{RangeKind::Current, &LoadedCurrentRange}}) {
         const int item = RangeGroup(ActiveSet(), kind)->itemIndex();
         if (!*loaded && item >= 0)
             *loaded = RangeIndexOfItem(kind, item);

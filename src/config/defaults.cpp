@@ -128,7 +128,8 @@ void TZEMForm::ConfigDefaultBtnClick()
         CheckGroup *group = kind == RangeKind::Volt ? skipUi.VoltRangeConfig : skipUi.CurrentRangeConfig;
         for (int index = 0; index < group->count(); ++index)
             group->setChecked(index, true);
-        const std::span<int> on = kind == RangeKind::Volt ? std::span<int>(ranges.VoltRangeOn) : std::span<int>(ranges.CurrentRangeOn);
+        const std::span<int> on =
+            kind == RangeKind::Volt ? std::span<int>(ranges.VoltRangeOn) : std::span<int>(ranges.CurrentRangeOn);
         std::fill(on.begin() + 1, on.end(), 1); // the flags count from entry 1
         SendRangeConfig(kind);
         if (lost())
@@ -139,8 +140,8 @@ void TZEMForm::ConfigDefaultBtnClick()
     RebuildRangeLists();
     if (lost())
         return;
-    for (const auto &[kind, index] : {std::pair{RangeKind::Volt, kDefaultVoltRange},
-                                      std::pair{RangeKind::Current, kDefaultCurrentRange}}) {
+    for (const auto &[kind, index] :
+         {std::pair{RangeKind::Volt, kDefaultVoltRange}, std::pair{RangeKind::Current, kDefaultCurrentRange}}) {
         ShowFixedRange(*this, kind);
         SetAutoRange(kind, "0");
         if (lost())

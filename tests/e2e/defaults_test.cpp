@@ -42,12 +42,23 @@ Lines Tail(const Lines &all, std::size_t from)
 TEST(DefaultsOnMeter, AMeterSetUpOtherwiseEndsWithEveryDefault)
 {
     SimOptions options;
-    options.extraArgs = {"--set", "cf=6",       "--set", "mode=DC",          "--set", "vrange=2",     "--set",
-                         "irange=4",            "--set", "sync=I",           "--set", "filter=1",     "--set",
-                         "zero=1",              "--set", "avg=16",           "--set", "thd=CSA",      "--set",
-                         "pt=2.5",              "--set", "ct=40",            "--set", "skip=1",       "--set",
-                         "vranges=0,2,5",       "--set", "iranges=1,5,11",   "--set", "integ-mode=standard",
-                         "--set", "integ-func=ampere", "--set", "integ-time=1:30:0"};
+    options.extraArgs = {"--set", "cf=6",
+                         "--set", "mode=DC",
+                         "--set", "vrange=2",
+                         "--set", "irange=4",
+                         "--set", "sync=I",
+                         "--set", "filter=1",
+                         "--set", "zero=1",
+                         "--set", "avg=16",
+                         "--set", "thd=CSA",
+                         "--set", "pt=2.5",
+                         "--set", "ct=40",
+                         "--set", "skip=1",
+                         "--set", "vranges=0,2,5",
+                         "--set", "iranges=1,5,11",
+                         "--set", "integ-mode=standard",
+                         "--set", "integ-func=ampere",
+                         "--set", "integ-time=1:30:0"};
     Rig rig(options);
     ASSERT_TRUE(rig.start()) << rig.sim->lastError();
     ASSERT_TRUE(rig.connect(Link::LAN));

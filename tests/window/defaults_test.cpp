@@ -53,7 +53,8 @@ bool IsListLine(const std::string &line)
 Lines OtherThanList(const Lines &lines)
 {
     Lines other;
-    std::copy_if(lines.begin(), lines.end(), std::back_inserter(other), [](const std::string &l) { return !IsListLine(l); });
+    std::copy_if(lines.begin(), lines.end(), std::back_inserter(other),
+                 [](const std::string &l) { return !IsListLine(l); });
     return other;
 }
 
@@ -196,8 +197,9 @@ TEST_F(Defaults, ScalingRatiosTheMeterHoldsAreSetBackToOne)
 
     PressDefault();
 
-    EXPECT_EQ(OtherThanList(meter.lines()), (Lines{":SCALING:PT:RATIO 1.000", ":SCALING:PT:RATIO?",
-                                                   ":SCALING:CT:RATIO 1.000", ":SCALING:CT:RATIO?", ":INTEGRATE:RESET"}));
+    EXPECT_EQ(OtherThanList(meter.lines()),
+              (Lines{":SCALING:PT:RATIO 1.000", ":SCALING:PT:RATIO?", ":SCALING:CT:RATIO 1.000", ":SCALING:CT:RATIO?",
+                     ":INTEGRATE:RESET"}));
     EXPECT_EQ(form->settings.KnownPtRatio, 1000);
     EXPECT_EQ(form->settings.KnownCtRatio, 1000);
     EXPECT_TRUE(platform.messages().empty());
@@ -354,9 +356,9 @@ TEST_F(Defaults, ALinkLostHalfWayEndsTheProcedureThere)
 TEST_F(Defaults, CopyingBetweenThePagesTakesEveryControlAndSendsNothing)
 {
     RadioGroup *SettingControls::*radios[] = {
-        &SettingControls::MeasMode,        &SettingControls::VoltRange,   &SettingControls::CurrentRange,
-        &SettingControls::SyncSourceSetup, &SettingControls::FilterSetup, &SettingControls::AutoZeroSetup,
-        &SettingControls::CFSetup,         &SettingControls::THDSetup,    &SettingControls::AVGSetup,
+        &SettingControls::MeasMode,        &SettingControls::VoltRange,    &SettingControls::CurrentRange,
+        &SettingControls::SyncSourceSetup, &SettingControls::FilterSetup,  &SettingControls::AutoZeroSetup,
+        &SettingControls::CFSetup,         &SettingControls::THDSetup,     &SettingControls::AVGSetup,
         &SettingControls::MaxHold,         &SettingControls::ShowLCDScreen};
     QCheckBox *SettingControls::*checks[] = {&SettingControls::VAConfigCheckBox, &SettingControls::VoltAutoCheckBox,
                                              &SettingControls::CurrentAutoCheckBox, &SettingControls::PTCheck,
@@ -369,8 +371,9 @@ TEST_F(Defaults, CopyingBetweenThePagesTakesEveryControlAndSendsNothing)
         SettingControls TZEMForm::*to;
         void (TZEMForm::*copy)();
         int shift; // moves every choice away from what both pages show
-    } directions[] = {{"to the report", &TZEMForm::mainSet, &TZEMForm::reportSet, &TZEMForm::CopySettingsToReport, 1},
-                      {"from the report", &TZEMForm::reportSet, &TZEMForm::mainSet, &TZEMForm::CopySettingsFromReport, 2}};
+    } directions[] = {
+        {"to the report", &TZEMForm::mainSet, &TZEMForm::reportSet, &TZEMForm::CopySettingsToReport, 1},
+        {"from the report", &TZEMForm::reportSet, &TZEMForm::mainSet, &TZEMForm::CopySettingsFromReport, 2}};
     meter.clear();
     for (const Direction &d : directions) {
         SCOPED_TRACE(d.name);
