@@ -68,6 +68,14 @@ void TZEMForm::ApplyAllSettings()
     SetRangeSkipping();
     if (lost())
         return;
+    // Rebuilding the lists selects the range the meter holds; the range the page shows is the one
+    // to send, unless a loaded file named one.
+    for (const auto &[kind, loaded] :
+         {std::pair{RangeKind::Volt, &LoadedVoltRange}, std::pair{RangeKind::Current, &LoadedCurrentRange}}) {
+        const int item = RangeGroup(ActiveSet(), kind)->itemIndex();
+        if (!*loaded && item >= 0)
+            *loaded = RangeIndexOfItem(kind, item);
+    }
     RebuildRangeLists();
     if (!ApplyRange(*this, RangeKind::Volt, loadedVolt) || !ApplyRange(*this, RangeKind::Current, loadedCurrent)) {
         ReportOffLine();

@@ -50,10 +50,12 @@ void TZEMForm::MeasItemStartBtnClick()
     ClearCharts();
     SetChartUnits();
 
-    if (!cycle.Measuring && cycle.IntegRunning) {
-        // Polling already runs for the integrator: the list set-up waits for the command timer.
-        cycle.QueryDue = false;
+    if (!cycle.Measuring && (MeasTimer->isActive() || cycle.WorkerOnLink)) {
+        // Polling already runs for the integrator (a run, or the last readings after its stop), and
+        // its worker may be on the link: the list set-up waits for the command timer. CommandPending
+        // first: the receiving side must not take the cleared QueryDue for a query sent.
         cycle.CommandPending = true;
+        cycle.QueryDue = false;
         cycle.CommandTimerArmed = false;
     }
     if (!cycle.CommandPending && !PrepareListRun())

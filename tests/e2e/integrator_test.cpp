@@ -44,16 +44,23 @@ Lines IntegratorActions(const Lines &lines)
     return actions;
 }
 
-// An integrator command never falls into an exchange of the polling cycle: when it reaches the
-// meter, every query the meter heard before it has been answered, the error checks of the last poll
-// included.
-void ExpectNoInterleaving(const std::vector<WireEntry> &log)
+// The list set-up of a measurement start, sent from the main thread.
+bool IsListSetupLine(const std::string &line)
+{
+    return line.rfind(":NUMERIC:", 0) == 0 && line != ":NUMERIC:VALUE?";
+}
+
+// A command of the main thread (an integrator command, unless told otherwise) never falls into an
+// exchange of the polling cycle: when it reaches the meter, every query the meter heard before it has
+// been answered, the error checks of the last poll included.
+void ExpectNoInterleaving(const std::vector<WireEntry> &log,
+                          bool (*fromMainThread)(const std::string &) = IsIntegratorAction)
 {
     std::deque<std::string> unanswered;
     for (const WireEntry &e : log) {
         if (e.dir == '>' && !unanswered.empty()) {
             unanswered.pop_front();
-        } else if (e.dir == '<' && IsIntegratorAction(e.text)) {
+        } else if (e.dir == '<' && fromMainThread(e.text)) {
             EXPECT_TRUE(unanswered.empty()) << e.text << " at " << e.seconds << " s while the meter still owed "
                                             << unanswered.size() << " replies, the first to " << unanswered.front();
         } else if (e.dir == '<' && !e.text.empty() && e.text.back() == '?') {
@@ -77,6 +84,14 @@ protected:
             return false;
         rig.platform.sleepScale = 1.0;
         return true;
+    }
+    // A timed run of half an hour, set on the integrator tab.
+    void setHalfHourRun(Rig &rig)
+    {
+        auto &m = rig.form->measure;
+        m.IntegModeStandard->click();
+        m.IntegSetTimeMMEdit->setText(QStringLiteral("30"));
+        PressEnter(m.IntegSetTimeMMEdit);
     }
     bool startMeasuring(Rig &rig)
     {
@@ -111,9 +126,7 @@ TEST_P(Integrator, ATimedRunEndsInTimeoutWithTheMetersReadings)
     Rig rig(IntegratorModel());
     ASSERT_TRUE(connect(rig)) << rig.sim->lastError();
     auto &m = rig.form->measure;
-    m.IntegModeStandard->click();
-    m.IntegSetTimeMMEdit->setText(QStringLiteral("30"));
-    PressEnter(m.IntegSetTimeMMEdit);
+    setHalfHourRun(rig);
     ASSERT_EQ(rig.form->IntegSetSeconds, 1800U);
     const std::size_t before = received(rig).size();
 
@@ -154,9 +167,7 @@ TEST_P(Integrator, ATimedRunStartedDuringAMeasurementEndsInTimeoutWhileTheMeasur
     ASSERT_TRUE(connect(rig)) << rig.sim->lastError();
     auto &m = rig.form->measure;
     // The run's settings are made before the measurement starts; a run locks them.
-    m.IntegModeStandard->click();
-    m.IntegSetTimeMMEdit->setText(QStringLiteral("30"));
-    PressEnter(m.IntegSetTimeMMEdit);
+    setHalfHourRun(rig);
     ASSERT_TRUE(startMeasuring(rig));
     const std::size_t before = received(rig).size();
     const std::size_t logBefore = wireLog(rig).size();
@@ -253,6 +264,47 @@ TEST_P(Integrator, ACommandWaitsForAnErrorCheckThatTakesLong)
     after.erase(after.begin(), after.begin() + static_cast<std::ptrdiff_t>(before));
     EXPECT_EQ(IntegratorActions(after), Lines{":INTEGRATE:START"});
     ExpectNoInterleaving(wireLog(rig, logBefore));
+}
+
+// A measurement started while the last readings after an integrator stop are still polled waits
+// until the worker is off the link: its list set-up never falls into a poll's exchange.
+TEST_P(Integrator, AMeasurementStartedRightAfterAnIntegratorStopWaitsForTheWorker)
+{
+    if (GetParam() == Link::RS232)
+        GTEST_SKIP() << "serial replies are collected on the main thread";
+    Rig rig(IntegratorModel());
+    ASSERT_TRUE(connect(rig)) << rig.sim->lastError();
+    auto &m = rig.form->measure;
+    rig.platform.answers = {false};
+    m.IntegStartBtn->click();
+    ASSERT_TRUE(waitForState(rig, QStringLiteral("Running")));
+    ASSERT_TRUE(waitForReplies(rig, 2));
+    m.IntegStopBtn->click();
+    ASSERT_TRUE(waitForState(rig, QStringLiteral("Stop")));
+    const std::size_t logBefore = wireLog(rig).size();
+
+    // The error checks of the polls after the stop are answered late: Start is pressed while the
+    // worker waits on the link for one.
+    ASSERT_TRUE(rig.sim->control("delay=700@:STATUS:ERROR?"));
+    const auto checks = [&] {
+        const Lines lines = received(rig);
+        return std::count(lines.begin(), lines.end(), ":STATUS:ERROR?");
+    };
+    const auto asked = checks();
+    ASSERT_TRUE(rig.waitUntil([&] { return checks() > asked; }, 5000));
+    ASSERT_TRUE(rig.form->MeasTimer->isActive());
+    rig.platform.answers = {false};
+    m.MeasItemStartBtn->click();
+    ASSERT_TRUE(rig.sim->control("clear"));
+    ASSERT_TRUE(rig.form->cycle.Measuring);
+    ASSERT_TRUE(waitForReplies(rig, 3));
+    m.MeasItemStopBtn->click();
+
+    const std::vector<WireEntry> log = wireLog(rig, logBefore);
+    EXPECT_TRUE(std::any_of(log.begin(), log.end(),
+                            [](const WireEntry &e) { return e.dir == '<' && e.text == ":NUMERIC:HEADER?"; }));
+    ExpectNoInterleaving(log, IsListSetupLine);
+    EXPECT_EQ(rig.platform.messages().size(), 2U); // the questions whether to record
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, Integrator, ::testing::Values(Link::RS232, Link::LAN, Link::GPIB),

@@ -3,8 +3,7 @@
 
 #include "app/choice_groups.h"
 #include "app/zemform.h"
-#include "fixtures/fake_meter.h"
-#include "fixtures/test_platform.h"
+#include "fixtures/meter_window.h"
 #include "measure/functions.h"
 #include "measure/slot_table.h"
 
@@ -60,20 +59,14 @@ bool Contains(const Lines &lines, const std::string &text)
     return std::find(lines.begin(), lines.end(), text) != lines.end();
 }
 
-class IntegratorWindow : public ::testing::Test {
+class IntegratorWindow : public MeterWindow {
 protected:
     void SetUp() override
     {
-        platform.sleepScale = 0.02;
-        platform.lanPortNumber = meter.port();
-        form = std::make_unique<TZEMForm>(platform);
-        form->show();
-        form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-        form->link.LinkType = 3;
-        ASSERT_TRUE(form->ConnectLan("127.0.0.1"));
+        MeterWindow::SetUp();
+        if (HasFatalFailure())
+            return;
         form->link.Connected = true;
-        form->UnlockOnLinePanels();
         form->measure.MeasResultPage->setCurrentWidget(form->measure.IntegratortTab);
 
         // The meter's numeric list as the window sets it up, and its readings.
@@ -126,9 +119,6 @@ protected:
         ASSERT_TRUE(clicked.wait(2000)) << button->objectName().toStdString();
     }
 
-    FakeMeter meter;
-    TestPlatform platform;
-    std::unique_ptr<TZEMForm> form;
     std::vector<int> slotCodes;
 };
 

@@ -3,8 +3,7 @@
 
 #include "app/choice_groups.h"
 #include "app/zemform.h"
-#include "fixtures/fake_meter.h"
-#include "fixtures/test_platform.h"
+#include "fixtures/meter_window.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -62,18 +61,13 @@ long Count(const std::vector<std::string> &lines, const std::string &line)
     return std::count(lines.begin(), lines.end(), line);
 }
 
-class Ranges : public ::testing::Test {
+class Ranges : public MeterWindow {
 protected:
     void SetUp() override
     {
-        // The protocol's pauses are kept in proportion, only shorter.
-        platform.sleepScale = 0.02;
-        platform.lanPortNumber = meter.port();
-        form = std::make_unique<TZEMForm>(platform);
-        form->link.LinkType = 3;
-        ASSERT_TRUE(form->ConnectLan("127.0.0.1"));
-        form->UnlockOnLinePanels();
-        form->show();
+        MeterWindow::SetUp();
+        if (HasFatalFailure())
+            return;
         meter.answer(":RECALL:WARN?", "0000");
     }
 
@@ -102,10 +96,6 @@ protected:
             EXPECT_EQ((volt ? labels.VoltRangeUnitLab : labels.CurrentRangeUnitLab)->text().toStdString(), unit);
         }
     }
-
-    FakeMeter meter;
-    TestPlatform platform;
-    std::unique_ptr<TZEMForm> form;
 };
 
 TEST_F(Ranges, ChoosingARangeSendsTheSpellingOfTheCrestFactorAndShowsTheConfirmedRange)

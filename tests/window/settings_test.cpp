@@ -4,8 +4,7 @@
 
 #include "app/choice_groups.h"
 #include "app/zemform.h"
-#include "fixtures/fake_meter.h"
-#include "fixtures/test_platform.h"
+#include "fixtures/meter_window.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
@@ -95,20 +94,13 @@ void Show(SettingControls &set, const Control &c, int item)
     }
 }
 
-class Settings : public ::testing::Test {
+class Settings : public MeterWindow {
 protected:
     void SetUp() override
     {
-        // The protocol's pauses are kept in proportion, only shorter.
-        platform.sleepScale = 0.02;
-        platform.lanPortNumber = meter.port();
-        form = std::make_unique<TZEMForm>(platform);
-        form->show();
-        form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-        form->link.LinkType = 3;
-        ASSERT_TRUE(form->ConnectLan("127.0.0.1"));
-        form->UnlockOnLinePanels();
+        MeterWindow::SetUp();
+        if (HasFatalFailure())
+            return;
         form->ui.ZEMPage->setCurrentIndex(TZEMForm::PageSystemConfiguration);
         // A meter whose set-up is what the page shows at start.
         SettingCache &known = form->settings;
@@ -140,10 +132,6 @@ protected:
         a->editableTextInterface()->replaceText(0, static_cast<int>(edit->text().size()), text);
         ASSERT_EQ(edit->text(), text);
     }
-
-    FakeMeter meter;
-    TestPlatform platform;
-    std::unique_ptr<TZEMForm> form;
 };
 
 TEST_F(Settings, EveryPlainSettingIsSentOnceAndReadBackUntilConfirmed)
