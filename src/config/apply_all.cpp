@@ -11,8 +11,9 @@ using zem::RangeKind;
 using namespace ranges_ui;
 
 namespace {
-// Auto ranging, or the chosen range, of one kind. A range a loaded file asks for is selected first;
-// rebuilding the lists selected the range the meter holds.
+// Auto ranging, or the chosen range, of one kind. The range to send (one a loaded file asks for, or
+// the one the page showed before the lists were rebuilt) is selected again first: rebuilding the
+// lists selected the range the meter holds.
 bool ApplyRange(TZEMForm &form, RangeKind kind, std::optional<int> loaded)
 {
     SettingControls &set = form.ActiveSet();
@@ -46,8 +47,8 @@ void TZEMForm::ApplyAllSettings()
 {
     // The ranges a loaded file asks for are this apply's alone: taken now, so that an apply ended
     // early by a lost link leaves none for a later one.
-    const std::optional<int> loadedVolt = std::exchange(LoadedVoltRange, std::nullopt);
-    const std::optional<int> loadedCurrent = std::exchange(LoadedCurrentRange, std::nullopt);
+    std::optional<int> loadedVolt = std::exchange(LoadedVoltRange, std::nullopt);
+    std::optional<int> loadedCurrent = std::exchange(LoadedCurrentRange, std::nullopt);
     // Every step is followed by the link check: a lost link ends the apply at once and leaves the
     // loading panel to the off-line state.
     const auto lost = [this] {
@@ -71,7 +72,7 @@ void TZEMForm::ApplyAllSettings()
     // Rebuilding the lists selects the range the meter holds; the range the page shows is the one
     // to send, unless a loaded file named one.
     for (const auto &[kind, loaded] :
-         {std::pair{RangeKind::Volt, &LoadedVoltRange}, std::pair{RangeKind::Current, &LoadedCurrentRange}}) {
+         {std::pair{RangeKind::Volt, &loadedVolt}, std::pair{RangeKind::Current, &loadedCurrent}}) {
         const int item = RangeGroup(ActiveSet(), kind)->itemIndex();
         if (!*loaded && item >= 0)
             *loaded = RangeIndexOfItem(kind, item);
