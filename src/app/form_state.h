@@ -5,6 +5,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <string>
 
 // The link to the meter and the last exchange on it.
@@ -196,4 +197,36 @@ struct LogState {
     std::string WaveCurrBmpFile;
     std::string HarmVoltBmpFile;
     std::string HarmCurrBmpFile;
+};
+
+// A standby-power test: its clock, method and stable phase, the Result Interval, the limits of each
+// function (indexed by function code like the tracking arrays) and a limit being typed.
+struct ReportState {
+    int TestTickCount = 0;             // polling ticks in the current test second, 0..4
+    std::uint32_t TestElapsed = 0;     // test seconds counted
+    std::uint32_t TestStopSeconds = 0; // 0: runs until Stop
+    std::string TestTimeText;          // HHHH:MM:SS
+    int ChartLabelCount = 0;
+    int ChartLabelEvery = 1;
+    int ReportMethod = 0; // 0 Average, 1 Sampling
+    std::uint32_t ReportStableAt = 0;
+    bool ReportStable = false;
+    bool ReportStableSeen = false;
+    std::uint32_t PollSentTick = 0; // ms
+    std::uint32_t ReplyTick = 0;    // ms
+    double IntervalValue = 0.0;
+    double IntervalMaxValue = 0.0;
+    double IntervalMinValue = 0.0;
+    std::string IntervalMaxText;
+    std::string IntervalMinText;
+    bool IntervalStableSeen = false;
+    double IntervalMaxLimit = 0.0;
+    double IntervalMinLimit = 0.0;
+    std::array<int, 9> LimitRowFunc{}; // entries 1..8: function code of limit row r
+    std::array<double, 35> MaxLimitValue{};
+    std::array<double, 35> MinLimitValue{};
+    std::array<std::int32_t, 35> MaxLimitExp{};
+    std::array<std::int32_t, 35> MinLimitExp{};
+    std::array<bool, 2> LimitEditPending{}; // [0] Max.Limit, [1] Min.Limit
+    int LimitEditRow = 0;
 };

@@ -112,7 +112,10 @@ void TZEMForm::BuildPanels()
     VASkippingEditPanel = new QFrame(client);
     skipUi.setupUi(VASkippingEditPanel);
     VASkippingEditPanel->setFrameShape(QFrame::Panel);
-    for (QFrame *panel : {ConnectionPanel, LoadParaPanel, SetEnlargeItemPanel, VASkippingEditPanel}) {
+    ReportTestSavePanel = new QFrame(client);
+    reportSaveUi.setupUi(ReportTestSavePanel);
+    ReportTestSavePanel->setFrameShape(QFrame::Panel);
+    for (QFrame *panel : {ConnectionPanel, LoadParaPanel, SetEnlargeItemPanel, VASkippingEditPanel, ReportTestSavePanel}) {
         panel->setAutoFillBackground(true);
         panel->hide();
     }
@@ -225,6 +228,9 @@ void TZEMForm::WireHandlers()
     WireDefaultsHandlers();
     WireLogHandlers();
     WireSysConfigFileHandlers();
+    WireReportConfigHandlers();
+    WireReportRunHandlers();
+    WireReportFileHandlers();
 }
 
 bool TZEMForm::eventFilter(QObject *watched, QEvent *event)
@@ -343,6 +349,9 @@ void TZEMForm::InitMainWindow()
     MakeFolder(QString::fromStdString(folders.ReportConfigFolder));
     MakeFolder(QString::fromStdString(folders.ReportResultFolder));
     ReportMode = false;
+    ReportTestSavePanel->setGeometry(425, 190, 340, 170);
+    BuildReportGrids();
+    FillReportDefaults();
 
     WireHandlers();
 }

@@ -17,6 +17,7 @@
 #include "ui_LoadParaPanel.h"
 #include "ui_MainFrame.h"
 #include "ui_MeasurePage.h"
+#include "ui_ReportTestSavePanel.h"
 #include "ui_SetEnlargeItemPanel.h"
 #include "ui_SysConfigPage.h"
 #include "ui_TestPage.h"
@@ -40,6 +41,8 @@ class QCloseEvent;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
+class QPrinter;
+class QPicture;
 class RadioGroup;
 class CheckGroup;
 class QGroupBox;
@@ -50,6 +53,9 @@ class SerialPort;
 class QBarSet;
 class QLineSeries;
 class QValueAxis;
+class QChartView;
+class QLineSeries;
+class QTableWidget;
 namespace zem {
 enum class WaveBlock;
 }
@@ -388,6 +394,68 @@ public:
     // they were.
     bool ReadSystemConfigFile(const std::string &path);
     void WireSysConfigFileHandlers();
+
+    // ---- standby power test: report configuration -----------------------------------------------------
+    void BuildReportGrids();
+    void FillReportDefaults();
+    void NormalizeLimitEntry();
+    void WriteReportConfigFile(const std::string &path);
+    // False (with the warning shown) when the file could not be taken; nothing is then changed.
+    bool ReadReportConfigFile(const std::string &path);
+    void TestReportConfigDefaultBtnClick();
+    void TestReportConfigNewBtnClick();
+    void TestReportConfigLoadBtnClick();
+    void TestReportConfigSaveBtnClick();
+    void TestReportMethodGroupClick();
+    void ReportStopHHEditExit();
+    void ReportStopMMEditExit();
+    void ReportStopSSEditExit();
+    void TestReportConfigPageChange(int index);
+    void TestReportPageChange(int index);
+    void WireReportConfigHandlers();
+    // (report configuration: further routines below this line)
+
+
+    // ---- standby power test: run and evaluation -------------------------------------------------------
+    void TestReportItem2Click();
+    void TestReportToMainTestBtnClick();
+    void TestReportStartBtnClick();
+    void TestReportStopBtnClick();
+    void TestReportClearBtnClick();
+    // The header labels of the result grids and the all-results grid, and the result tables' items.
+    void BuildResultGrids();
+    void FillReportHeader();
+    void SetupTestItems();
+    void LoadTestLimits();
+    void StartTestClock();
+    // The one-second step of the test clock, from the polling timer in report mode.
+    void TestClockSecond();
+    void ScalePowerAxis();
+    void SetReportConfigLock();
+    void MarkSettingControls(const std::string &state);
+    void ClearTestResults();
+    void UpdateTestTime();
+    void AddPowerPoint();
+    void UpdatePowerAxisTitle();
+    void EvaluateTest();
+    void WireReportRunHandlers();
+    // (test run: further routines below this line)
+
+
+    // ---- standby power test: result files, history, printing ------------------------------------------
+    void TestReportSaveBtnClick();
+    void ReportTestSaveOkBtnClick();
+    void ReportTestSaveCancelBtnClick();
+    void HistoryReportLoadBtnClick();
+    void HistoryReportClearBtnClick();
+    void HistoryReportPrintBtnClick();
+    void TestReportPrintSetupbtnClick();
+    void WriteTestResultFile(const std::string &path);
+    void ReadTestResultFile(const std::string &path);
+    // Prints one report page: title, header grid, result table and the chart picture.
+    void PrintTestReport(QPrinter &printer, QTableWidget *header, QTableWidget *results, const QPicture &picture);
+    void WireReportFileHandlers();
+    // (result files: further routines below this line)
     void SetWaveScale(zem::RangeKind kind);
     void SetChartUnits();
 
@@ -409,6 +477,7 @@ public:
     zem::CalibrationRecord calibration;
     GraphState graphs;
     LogState logs;
+    ReportState report;
     int VoltRangeIndex = 0;
     int CurrentRangeIndex = 0;
     std::uint32_t IntegSetSeconds = 0;
@@ -447,6 +516,7 @@ public:
     Ui::LoadParaPanel loadPara;
     Ui::SetEnlargeItemPanel enlargeUi;
     Ui::VASkippingEditPanel skipUi;
+    Ui::ReportTestSavePanel reportSaveUi;
     SettingControls mainSet;
     SettingControls reportSet;
     // [0] the Measure page's System Status area, [1] its twin on the Test Report page.
@@ -458,10 +528,14 @@ public:
     };
     std::array<EnlargeBoxWidgets, 4> enlargeBoxes{};
     ChartParts charts;
+    // The standby test's power chart, made in code inside ReportChartFrame.
+    QChartView *ReportChart = nullptr;
+    QLineSeries *ReportPowerSeries = nullptr;
     QFrame *ConnectionPanel = nullptr;
     QFrame *LoadParaPanel = nullptr;
     QFrame *SetEnlargeItemPanel = nullptr;
     QFrame *VASkippingEditPanel = nullptr;
+    QFrame *ReportTestSavePanel = nullptr;
     QLabel *StatusBarText = nullptr;
 
     // ---- components ----------------------------------------------------------------------------------

@@ -1,0 +1,6 @@
+// Running and judging a standby power test.
+
+#include "app/zemform.h"
+
+void TZEMForm::BuildResultGrids() {}
+void TZEMForm::WireReportRunHandlers() {}

@@ -1,0 +1,1 @@
+// Test result file layout.

@@ -1,0 +1,1 @@
+// Judging a standby power test.
