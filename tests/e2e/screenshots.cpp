@@ -10,6 +10,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLCDNumber>
 #include <QLineSeries>
 #include <QTimer>
@@ -41,10 +43,12 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "could not connect\n");
         return 1;
     }
-    rig.platform.answers = {false};
-    // Both graphs ticked: the cycle also asks for the harmonics and the waveform.
+    // Both graphs ticked: the cycle also asks for the harmonics and the waveform. Log Data ticked: the
+    // run leaves its folder of files, copied beside the pictures.
     form.measure.VoltCurrentGraph->setChecked(true);
     form.measure.THDGraph->setChecked(true);
+    form.measure.LogCheck->setChecked(true);
+    form.measure.LogFileNameEdit->setText(QStringLiteral("Shots"));
     form.measure.MeasItemStartBtn->click();
     rig.waitUntil([&] { return form.cycle.NumericReplies >= 4; }, 20000);
     shoot("measuring-list.png");
@@ -58,7 +62,13 @@ int main(int argc, char **argv)
     form.measure.GraphPage->setCurrentIndex(1);
     shoot("measuring-harmonics-graph.png");
     form.measure.GraphPage->setCurrentIndex(0);
+    rig.waitUntil([&] { return form.logs.ListLogRecordNo >= 3; }, 20000);
     form.measure.MeasItemStopBtn->click();
+    rig.waitUntil([&] { return form.logs.ListLogTarget == 0 && !form.logs.ListLogEnded; }, 20000);
+    const QString runFolder = QFileInfo(QString::fromStdString(form.logs.ListLogFile)).absolutePath();
+    QDir().mkpath(out + QStringLiteral("/logrun"));
+    for (const QFileInfo &file : QDir(runFolder).entryInfoList(QDir::Files))
+        QFile::copy(file.absoluteFilePath(), out + QStringLiteral("/logrun/") + file.fileName());
     // A keyboard user on the enlarged view: the focused box, then its chooser opened with Space.
     form.activateWindow();
     rig.waitUntil([&] { return form.isActiveWindow(); }, 2000);
