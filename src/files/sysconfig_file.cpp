@@ -284,13 +284,22 @@ std::string CheckKeyedSection(const Section &section, const std::array<Column, N
            + std::to_string(N) + (values < N ? " (a value is missing or empty)" : " (a value with a blank in it?)");
 }
 
+// The log name entry and any words after it, as they stand in the text.
+std::string_view LogNameSpan(const Section &section)
+{
+    const std::string_view first = section.words[2];
+    const std::string_view last = section.words.back();
+    return {first.data(), static_cast<std::size_t>(last.data() + last.size() - first.data())};
+}
+
 std::string CheckLogSection(const Section &section)
 {
     static constexpr std::array<std::string_view, 3> kPrefixes{"LogState:", "LogTime:", "LogFileDirName:"};
     for (std::size_t i = 0; i < kPrefixes.size(); ++i)
         if (i >= section.words.size() || !section.words[i].starts_with(kPrefixes[i]))
             return "the LogParameter section lacks " + Quoted(kPrefixes[i]);
-    if (section.words.size() != kPrefixes.size())
+    // A log name may hold blanks: its words run on to the end of its own line.
+    if (section.words.size() != kPrefixes.size() && LogNameSpan(section).find_first_of("\r\n") != std::string_view::npos)
         return "the LogParameter section has " + std::to_string(section.words.size())
                + " entries instead of 3 (a value with a blank in it?)";
     return {};
@@ -449,7 +458,7 @@ SysConfigRead ReadSysConfigText(std::string_view text)
     SysConfig &c = result.config;
     c.LogOn = LogValue(log.words[0], 9) == "On";
     c.LogTime = LogValue(log.words[1], 8);
-    c.LogFileName = LogValue(log.words[2], 15);
+    c.LogFileName = LogValue(LogNameSpan(log), 15);
     ApplySystemValues(std::span(system.words).subspan(kSystemColumns.size()), c);
     const std::span<const std::string_view> iv = std::span(integ.words).subspan(kIntegColumns.size());
     c.IntegMode = ItemOf(iv[0], kIntegModeWords, 1);

@@ -353,6 +353,19 @@ TEST(SysConfigReader, EmptyTextsComeBackEmpty)
     EXPECT_EQ(read.config.SetTimeHH, "");
 }
 
+// The Log Data name may hold blanks; a saved set-up must load back with it.
+TEST(SysConfigReader, ALogNameWithBlanksComesBackWhole)
+{
+    zem::SysConfig config;
+    config.LogFileName = "Bench  run 2";
+    config.ListFunctions = {"Vrms", "P"};
+    const std::string text = zem::WriteSysConfigText({"2026/12/13", "12:00:00", "a_SysConfig.txt", "Version:1.191004", ""}, config);
+    const zem::SysConfigRead read = zem::ReadSysConfigText(text);
+    ASSERT_TRUE(read.ok) << read.error;
+    EXPECT_EQ(read.config.LogFileName, "Bench  run 2");
+    EXPECT_EQ(read.config, config);
+}
+
 TEST(SysConfigReader, WordsUpToTheirSectionsLimitAndListsOfOneToFiftyRowsAreTaken)
 {
     std::vector<HandFile> files(4);
@@ -390,7 +403,7 @@ TEST(SysConfigReader, RefusesABadFileSayingWhatIsWrong)
          "the file ends before the line \"**********END**********\""},
         {"log entry missing", [](HandFile &f) { f.log.erase(f.log.begin() + 1); },
          "the LogParameter section lacks \"LogTime:\""},
-        {"blank in the log name", [](HandFile &f) { f.log[2] = "LogFileDirName:My Log"; },
+        {"words after the log name on lines of their own", [](HandFile &f) { f.log[2] = "LogFileDirName:My\nLog"; },
          "the LogParameter section has 4 entries instead of 3 (a value with a blank in it?)"},
         {"blank in a value", [](HandFile &f) { f.values[0] = "AC +DC"; },
          "the SystemConfiguration section has 22 values instead of 21 (a value with a blank in it?)"},
