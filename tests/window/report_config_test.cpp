@@ -537,4 +537,59 @@ TEST_F(ReportConfigPage, BadFilesAreRefusedWithTheirReasonAndChangeNothing)
     EXPECT_EQ(snapshot(), before);
 }
 
+// A step of the defaults the meter never confirms ends the sequence there: the off-line warning and
+// nothing sent after it.
+TEST_F(ReportConfigPage, DefaultStopsAtAStepTheMeterDoesNotConfirm)
+{
+    form->settings.KnownFilter = 0; // the meter is known to filter; the test's set-up does not
+    meter.answer(":FILTER?", "2");
+    meter.answer(":VOLTAGE:RANGE?", "600.0E+0");
+    meter.answer(":CURRENT:RANGE?", "20.000E+0");
+    meter.clear();
+    Press(t().TestReportConfigDefaultBtn);
+    const Lines lines = meter.lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), ":FILTER?");
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), ":FILTER 0"), 4);
+    EXPECT_EQ(platform.messages(), (Lines{"Warning|''ZEM-4410'' Connection Off-Line !"}));
+    // The texts were renewed before the meter was asked anything.
+    EXPECT_EQ(Cell(t().TestReportConfigGrid, 1, 1), QStringLiteral("Durevided Edar Ad"));
+}
+
+// Switching between the report's tabs: the range timer rests while the System tab is in front and
+// runs again on the Report tab; a settling wait under way is called off.
+TEST_F(ReportConfigPage, TabChangesStopAndStartTheRangeTimerAndEndASettlingWait)
+{
+    QTabWidget *config = t().TestReportConfigPage;
+    form->WarnRangeTimer->start();
+    form->RangeSettlePending = true;
+    form->RangeSettleLimit = 5;
+    form->WarnRangeTimer->setInterval(1000);
+    form->reportSet.Panel->setEnabled(false);
+    config->setCurrentWidget(t().TestReportConfigSystemTab);
+    EXPECT_FALSE(form->WarnRangeTimer->isActive());
+    EXPECT_FALSE(form->RangeSettlePending);
+    EXPECT_EQ(form->RangeSettleLimit, 1);
+    EXPECT_EQ(form->WarnRangeTimer->interval(), 2000);
+    EXPECT_TRUE(form->reportSet.Panel->isEnabled());
+
+    form->WarnTimerSuspended = true;
+    config->setCurrentWidget(t().TestReportConfigReportTab);
+    EXPECT_TRUE(form->WarnRangeTimer->isActive());
+    EXPECT_FALSE(form->WarnTimerSuspended);
+
+    // Away to the results while the System tab is in front: the timer rests, and back on the
+    // results it runs.
+    config->setCurrentWidget(t().TestReportConfigSystemTab);
+    t().TestReportPage->setCurrentWidget(t().TestReportMeasureResultTab);
+    EXPECT_TRUE(form->WarnRangeTimer->isActive());
+    t().TestReportPage->setCurrentWidget(t().TestReportConfigurationTab);
+    EXPECT_FALSE(form->WarnRangeTimer->isActive());
+
+    // Off-line, nothing follows the tabs.
+    form->link.Connected = false;
+    t().TestReportPage->setCurrentWidget(t().TestReportMeasureResultTab);
+    EXPECT_FALSE(form->WarnRangeTimer->isActive());
+}
+
 } // namespace
