@@ -213,6 +213,7 @@ void TZEMForm::BuildReportGrids()
                     grid->item(row, column)->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable);
             }
         }
+        grid->verticalHeader()->setDefaultSectionSize(20);
         grid->setColumnWidth(0, 150);
         grid->horizontalHeader()->setStretchLastSection(true);
     };
@@ -230,6 +231,7 @@ void TZEMForm::BuildReportGrids()
 
     QTableWidget *limits = t.ReportLimitGrid;
     limits->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    limits->verticalHeader()->setDefaultSectionSize(20);
     for (int column = 0; column < limits->columnCount(); ++column) {
         SetReportCell(limits, 0, column, QString::fromLatin1(kLimitHeader[static_cast<std::size_t>(column)]));
         PaintLabel(limits->item(0, column), kMoneyGreen);
