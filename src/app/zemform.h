@@ -414,6 +414,30 @@ public:
     void TestReportPageChange(int index);
     void WireReportConfigHandlers();
     // (report configuration: further routines below this line)
+    // The limit grid: a unit chosen, a value typed, a value entered (Enter or leaving its cell), a
+    // click on the grid.
+    void ReportLimitGridComboChange(int row, int column, const QString &unit);
+    void ReportLimitGridSetEditText(int row, int column);
+    void ReportLimitGridExit(int row, int column);
+    void ReportLimitGridClick();
+    // A value cell takes typing only while its side has a limit; the unit cells always do.
+    bool ReportLimitCellEditable(int row, int column) const;
+    void RefreshReportLimitCells();
+    // Checks a stop-time field (0 hours, 1 minutes, 2 seconds) as leaving it or pressing Enter in it
+    // does; true when the value is accepted.
+    bool CheckReportStopEdit(int field, bool leaving);
+    // Default, Load and Save talk to the meter or depend on its set-up: usable only on the report
+    // page while a meter is connected.
+    void EnableReportConfigButtons(bool enabled);
+    // Empties the report number, the stop time, the grids' values and the limits.
+    void ClearReportConfig();
+    void SetReportCell(QTableWidget *grid, int row, int column, const QString &text);
+    QString ReportCell(const QTableWidget *grid, int row, int column) const;
+    // Decimals the limit grid shows its numbers with; the last rewritten limit decides them.
+    int LimitDisplayDecimals = 4;
+    // The full path last chosen in the save dialog of the report configuration; the dialog proposes
+    // its name part the next time.
+    QString LastReportConfigName;
 
 
     // ---- standby power test: run and evaluation -------------------------------------------------------

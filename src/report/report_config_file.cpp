@@ -1,1 +1,737 @@
-// Report configuration file layout.
+// Report configuration file layout, its name rules, the stop-time checks and the limit rewriting.
+
+#include "report/report_config_file.h"
+
+#include "config/range_table.h"
+#include "config/setting_table.h"
+#include "measure/decode.h"
+#include "report/ansi_text.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdio>
+#include <span>
+
+namespace zem {
+
+namespace {
+
+constexpr std::string_view kReportMarker = "**********ReportConfiguration**********";
+constexpr std::string_view kLimitMarker = "=====Limit=====";
+constexpr std::string_view kSystemMarker = "**********SystemConfiguration**********";
+constexpr std::string_view kEndMarker = "**********END**********";
+constexpr std::string_view kNull = "(null)";
+
+struct LimitRowSpec {
+    std::string_view name;
+    std::string_view key;
+    std::string_view startUnit;
+    std::array<std::string_view, 7> units; // after "n/a"; empty entries end the list
+    int unitCount;
+};
+
+constexpr std::array<LimitRowSpec, kLimitRows> kLimitRowSpecs{{
+    {"Power", "Power", "mW", {"mW", "W", "kW", "MW", "GW", "TW"}, 6},
+    {"Voltage", "Voltage", "V", {"V", "kV", "MV", "GV", "TV"}, 5},
+    {"Current", "Current", "mA", {"mA", "A", "kA", "MA", "GA", "TA"}, 6},
+    {"Frequency", "Frequency", "Hz", {"Hz"}, 1},
+    {"Power Factor", "PowerFactor", "", {""}, 1},
+    {"Voltage Crest Factor", "VoltageCrestFactor", "", {""}, 1},
+    {"Current Crest Factor", "CurrentCrestFactor", "", {""}, 1},
+    {"Voltage THD", "VoltageTHD", "%", {"%"}, 1},
+    {"Result Interval", "ResultInterval", "S", {"S"}, 1},
+}};
+
+const LimitRowSpec *RowSpec(int row)
+{
+    return row >= 1 && row <= kLimitRows ? &kLimitRowSpecs[static_cast<std::size_t>(row - 1)] : nullptr;
+}
+
+// ---- writing ---------------------------------------------------------------------------------------
+
+// printf's "%Ns": right-aligned in width characters, a longer text in full.
+std::string Right(std::string_view text, int width)
+{
+    std::string out;
+    if (static_cast<int>(text.size()) < width)
+        out.assign(static_cast<std::size_t>(width) - text.size(), ' ');
+    out += text;
+    return out;
+}
+
+// A text as the file holds it: one line, in the report code page, "(null)" when empty.
+std::string Value(std::string_view text)
+{
+    if (text.empty())
+        return std::string(kNull);
+    std::string line(text);
+    std::replace(line.begin(), line.end(), '\n', ' ');
+    std::replace(line.begin(), line.end(), '\r', ' ');
+    return EncodeReportText(line);
+}
+
+std::string_view OnOff(bool on)
+{
+    return on ? "On" : "Off";
+}
+
+constexpr std::array<std::string_view, 3> kModeWords{"DC", "AC", "AC+DC"};
+constexpr std::array<std::string_view, 2> kCrestWords{"CF3", "CF6"};
+constexpr std::array<std::string_view, 3> kSyncWords{"V", "I", "Off"};
+constexpr std::array<std::string_view, 2> kOnOffWords{"On", "Off"};
+constexpr std::array<std::string_view, 3> kHarmonicsWords{"IEC", "CSA", "Off"};
+constexpr std::array<std::string_view, 7> kAverageWords{"1", "2", "4", "8", "16", "32", "64"};
+
+template <std::size_t N> std::string Word(const std::array<std::string_view, N> &words, int item)
+{
+    return Value(item >= 0 && static_cast<std::size_t>(item) < N ? words[static_cast<std::size_t>(item)]
+                                                                 : std::string_view{});
+}
+
+struct Column {
+    std::string_view key;
+    int width;
+};
+
+constexpr std::array<Column, 19> kSystemColumns{{
+    {"MeasureMode", 12},
+    {"CrestFactor", 11},
+    {"VoltageRange", 12},
+    {"CurrentRange", 12},
+    {"SyncSource", 10},
+    {"Filter", 6},
+    {"AutoZero", 8},
+    {"Harmonics", 9},
+    {"Average", 7},
+    {"PTState", 7},
+    {"PTRatio", 7},
+    {"CTState", 7},
+    {"CTRatio", 7},
+    {"ShowLCDScreen", 13},
+    {"DisplayPage", 13},
+    {"MaxHold", 7},
+    {"V/A_RangeSkippingConfig", 23},
+    {"VoltageConfig", 30},
+    {"CurrentConfig", 55},
+}};
+
+constexpr std::array<int, 6> kLimitWidths{5, 20, 9, 6, 9, 6};
+constexpr std::array<std::string_view, 6> kLimitHeader{"Item", "Function", "Max.Limit", "Unit", "Min.Limit", "Unit"};
+
+template <std::size_t N> std::string Line(const std::array<int, N> &widths, std::span<const std::string> values)
+{
+    std::string line;
+    for (std::size_t i = 0; i < N; ++i) {
+        if (i > 0)
+            line += ' ';
+        line += Right(values[i], widths[i]);
+    }
+    line += '\n';
+    return line;
+}
+
+constexpr std::array<int, 19> SystemWidths()
+{
+    std::array<int, 19> widths{};
+    for (std::size_t i = 0; i < widths.size(); ++i)
+        widths[i] = kSystemColumns[i].width;
+    return widths;
+}
+
+std::string RangeWord(RangeKind kind, int crestFactor, bool autoOn, int index)
+{
+    if (autoOn)
+        return "Auto";
+    const RangeSpelling *entry = RangeEntry(kind, crestFactor, index);
+    return Value(entry != nullptr ? entry->item : std::string_view{});
+}
+
+template <std::size_t N> std::string RangeConfigWord(RangeKind kind, int crestFactor, const std::array<bool, N> &ticks)
+{
+    std::string word;
+    for (std::size_t index = 0; index < N; ++index) {
+        const RangeSpelling *entry = RangeEntry(kind, crestFactor, static_cast<int>(index));
+        if (!ticks[index] || entry == nullptr)
+            continue;
+        if (!word.empty())
+            word += ',';
+        word += entry->item;
+    }
+    return Value(word);
+}
+
+std::string DisplayPageText(int item)
+{
+    const auto &choices = SettingSpec(PlainSetting::DisplayPage).choices;
+    if (item < 0 || static_cast<std::size_t>(item) >= choices.size())
+        return Value({});
+    return std::string(choices[static_cast<std::size_t>(item)].caption);
+}
+
+// ---- the header texts ------------------------------------------------------------------------------
+
+// One line of the header part: a marker, a labelled value, or a value without label (the second
+// address lines).
+enum class Target { Marker, ReportNo, Stop, Config, Config1 };
+
+struct HeaderLine {
+    Target target;
+    std::string_view text; // the marker, or the label (empty for a value without label)
+    int row = 0;
+};
+
+constexpr std::array<HeaderLine, 31> kHeaderLines{{
+    {Target::ReportNo, "TestReportNo:"},
+    {Target::Stop, "StopTime:"},
+    {Target::Marker, "=====Customer====="},
+    {Target::Config, "Name:", 1},
+    {Target::Config, "Address:", 2},
+    {Target::Config, "", 3},
+    {Target::Marker, "=====UnitUnderTest====="},
+    {Target::Config, "Manufacturer:", 6},
+    {Target::Config, "Description:", 7},
+    {Target::Config, "Model:", 8},
+    {Target::Config, "SerialNumber:", 9},
+    {Target::Config, "RatedVoltage:", 10},
+    {Target::Config, "RatedFrequency:", 11},
+    {Target::Config, "Documentation_Ref:", 12},
+    {Target::Marker, "=====TestConditions====="},
+    {Target::Config, "Time_of_Test:", 15},
+    {Target::Config, "TestVoltage:", 16},
+    {Target::Config, "TestFrequency:", 17},
+    {Target::Config, "VoltageDistortion:", 18},
+    {Target::Config, "VoltageCrestFactor:", 19},
+    {Target::Config, "Temperature:", 20},
+    {Target::Config, "Humidity:", 21},
+    {Target::Marker, "=====Issuer====="},
+    {Target::Config1, "Name:", 1},
+    {Target::Config1, "Address:", 2},
+    {Target::Config1, "", 3},
+    {Target::Config1, "Date_of_issue:", 4},
+    {Target::Config1, "TestMethod:", 5},
+    {Target::Marker, "=====TestOfficer====="},
+    {Target::Config1, "FullName:", 8},
+    {Target::Marker, kLimitMarker},
+}};
+
+template <typename Config> auto TextOf(Config &c, const HeaderLine &line) -> decltype(&c.TestReportNo)
+{
+    switch (line.target) {
+    case Target::ReportNo:
+        return &c.TestReportNo;
+    case Target::Config:
+        return &c.Config[static_cast<std::size_t>(line.row)];
+    case Target::Config1:
+        return &c.Config1[static_cast<std::size_t>(line.row)];
+    default:
+        return nullptr;
+    }
+}
+
+// ---- reading ---------------------------------------------------------------------------------------
+
+std::string Quoted(std::string_view text)
+{
+    return "\"" + std::string(text) + "\"";
+}
+
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+
+std::string_view Trim(std::string_view text)
+{
+    while (!text.empty() && IsBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+std::string Text(std::string_view word)
+{
+    return word == kNull ? std::string() : DecodeReportText(word);
+}
+
+template <std::size_t N> int ItemOf(std::string_view word, const std::array<std::string_view, N> &words, int fallback)
+{
+    for (std::size_t i = 0; i < N; ++i)
+        if (words[i] == word)
+            return static_cast<int>(i);
+    return fallback;
+}
+
+bool AllDigits(std::string_view word)
+{
+    return !word.empty() && std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+int AverageItem(std::string_view word)
+{
+    // Only a word of digits is a number; anything else counts as 1. Numbers other than the six
+    // below (2 among them) select the entry "2".
+    std::string_view number = AllDigits(word) ? word : std::string_view("1");
+    while (number.size() > 1 && number.front() == '0')
+        number.remove_prefix(1);
+    static constexpr std::array<std::string_view, 6> kOthers{"1", "4", "8", "16", "32", "64"};
+    static constexpr std::array<int, 6> kItems{0, 2, 3, 4, 5, 6};
+    for (std::size_t i = 0; i < kOthers.size(); ++i)
+        if (number == kOthers[i])
+            return kItems[i];
+    return 1;
+}
+
+int DisplayPageItem(std::string_view word)
+{
+    static constexpr std::array<std::string_view, 7> kWords{"Measurement",   "Enlarge", "Integrator", "System_Info",
+                                                            "System_Config", "Setup",   "Setup1"};
+    return ItemOf(word, kWords, 0);
+}
+
+int RangeIndexOfWord(RangeKind kind, int crestFactor, std::string_view word)
+{
+    for (int index = 0; index < RangeCount(kind); ++index) {
+        const RangeSpelling *entry = RangeEntry(kind, crestFactor, index);
+        if (entry != nullptr && entry->item == word)
+            return index;
+    }
+    return -1;
+}
+
+template <std::size_t N> std::array<bool, N> RangeTicks(RangeKind kind, int crestFactor, std::string_view word)
+{
+    std::array<bool, N> ticks{};
+    while (!word.empty()) {
+        const std::size_t comma = word.find(',');
+        const int index = RangeIndexOfWord(kind, crestFactor, word.substr(0, comma));
+        if (index >= 0 && static_cast<std::size_t>(index) < N)
+            ticks[static_cast<std::size_t>(index)] = true;
+        if (comma == std::string_view::npos)
+            break;
+        word.remove_prefix(comma + 1);
+    }
+    return ticks;
+}
+
+void ApplySystemValues(std::span<const std::string_view> v, ReportSystem &s)
+{
+    s.MeasureMode = ItemOf(v[0], kModeWords, 2);
+    s.CrestFactor = ItemOf(v[1], kCrestWords, 1);
+    // The range spellings are those of the file's own crest factor.
+    s.VoltAuto = v[2] == "Auto";
+    s.VoltRange = s.VoltAuto ? 0 : std::max(0, RangeIndexOfWord(RangeKind::Volt, s.CrestFactor, v[2]));
+    s.CurrentAuto = v[3] == "Auto";
+    s.CurrentRange = s.CurrentAuto ? 0 : std::max(0, RangeIndexOfWord(RangeKind::Current, s.CrestFactor, v[3]));
+    s.SyncSource = ItemOf(v[4], kSyncWords, 2);
+    s.Filter = ItemOf(v[5], kOnOffWords, 1);
+    s.AutoZero = ItemOf(v[6], kOnOffWords, 1);
+    s.Harmonics = ItemOf(v[7], kHarmonicsWords, 2);
+    s.Average = AverageItem(v[8]);
+    s.PtOn = v[9] == "On";
+    s.PtRatio = Text(v[10]);
+    s.CtOn = v[11] == "On";
+    s.CtRatio = Text(v[12]);
+    s.Lcd = ItemOf(v[13], kOnOffWords, 1);
+    s.DisplayPage = DisplayPageItem(v[14]);
+    s.MaxHold = ItemOf(v[15], kOnOffWords, 1);
+    s.RangeSkipping = v[16] == "On";
+    s.VoltConfig = RangeTicks<6>(RangeKind::Volt, s.CrestFactor, v[17]);
+    s.CurrentConfig = RangeTicks<12>(RangeKind::Current, s.CrestFactor, v[18]);
+}
+
+// The bytes as lines, each with its number (from 1) and without its line end.
+struct NumberedLine {
+    int number;
+    std::string_view text;
+};
+
+std::vector<NumberedLine> SplitLines(std::string_view bytes)
+{
+    std::vector<NumberedLine> lines;
+    int number = 0;
+    while (!bytes.empty()) {
+        const std::size_t end = bytes.find('\n');
+        std::string_view line = bytes.substr(0, end);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        lines.push_back({++number, line});
+        if (end == std::string_view::npos)
+            break;
+        bytes.remove_prefix(end + 1);
+    }
+    return lines;
+}
+
+bool IsEmptyLine(std::string_view line)
+{
+    return std::all_of(line.begin(), line.end(), [](char c) { return c == '\r' || c == '\n'; });
+}
+
+std::string AtLine(int number)
+{
+    return "line " + std::to_string(number) + ": ";
+}
+
+// The header part, from the line after the report marker; on success `next` is the index of the
+// first line after the limit marker.
+std::string ReadHeader(const std::vector<NumberedLine> &lines, std::size_t &next, ReportConfig &c)
+{
+    std::size_t i = next;
+    for (const HeaderLine &entry : kHeaderLines) {
+        while (i < lines.size() && IsEmptyLine(lines[i].text))
+            ++i;
+        const std::string expected = entry.target == Target::Marker ? Quoted(entry.text)
+                                     : entry.text.empty()           ? std::string("a second address line")
+                                                                    : "a line beginning " + Quoted(entry.text);
+        if (i >= lines.size())
+            return "the file ends where " + expected + " belongs";
+        const NumberedLine &line = lines[i++];
+        const std::string_view trimmed = Trim(line.text);
+        const bool isMarker = trimmed.starts_with("=====") || trimmed.starts_with("**********");
+        if (entry.target == Target::Marker) {
+            if (trimmed != entry.text)
+                return AtLine(line.number) + Quoted(trimmed) + " where " + expected + " belongs";
+            continue;
+        }
+        if (entry.text.empty() ? isMarker : !line.text.starts_with(entry.text))
+            return AtLine(line.number) + Quoted(trimmed) + " where " + expected + " belongs";
+        const std::string_view value = Trim(line.text.substr(entry.text.size()));
+        if (entry.target == Target::Stop)
+            c.Stop = StopTimeOfText(value);
+        else
+            *TextOf(c, entry) = Text(value);
+    }
+    next = i;
+    return {};
+}
+
+// The limit and set-up sections, word by word.
+std::string ReadTables(std::string_view rest, ReportConfig &c)
+{
+    std::vector<std::string_view> words;
+    for (std::size_t pos = 0; pos < rest.size();) {
+        while (pos < rest.size() && IsBlank(rest[pos]))
+            ++pos;
+        const std::size_t start = pos;
+        while (pos < rest.size() && !IsBlank(rest[pos]))
+            ++pos;
+        if (pos > start)
+            words.push_back(rest.substr(start, pos - start));
+    }
+    std::size_t w = 0;
+    const auto next = [&words, &w]() { return w < words.size() ? words[w++] : std::string_view{}; };
+
+    for (std::string_view key : kLimitHeader)
+        if (const std::string_view word = next(); word != key)
+            return "the Limit section's heading has " + Quoted(word) + " where " + Quoted(key) + " belongs";
+    for (int row = 1; row <= kLimitRows; ++row) {
+        const std::string where = "limit row " + std::to_string(row);
+        std::array<std::string_view, 6> cells;
+        for (std::string_view &cell : cells) {
+            cell = next();
+            if (cell.empty() || cell == kSystemMarker)
+                return "the Limit section ends within " + where;
+        }
+        if (cells[0] != std::to_string(row) || cells[1] != LimitItemKey(row))
+            return where + " is " + Quoted(std::string(cells[0]) + " " + std::string(cells[1])) + " instead of "
+                   + Quoted(std::to_string(row) + " " + std::string(LimitItemKey(row)));
+        LimitCells &limit = c.Limits[static_cast<std::size_t>(row - 1)];
+        const std::vector<std::string_view> units = LimitUnitChoices(row);
+        for (int side = 0; side < 2; ++side) {
+            const std::string_view value = cells[static_cast<std::size_t>(2 + 2 * side)];
+            const std::string unit = Text(cells[static_cast<std::size_t>(3 + 2 * side)]);
+            const char *name = side == 0 ? "Max.Limit" : "Min.Limit";
+            if (std::find(units.begin(), units.end(), unit) == units.end())
+                return where + ": " + Quoted(unit) + " is no unit of " + Quoted(LimitItemName(row));
+            const bool noLimit = unit == kNoLimit;
+            // A cell left empty is written as "(null)" and comes back empty.
+            if (noLimit ? value != kNoLimit : value != kNull && !NumberValue(value))
+                return where + ": the " + name + " " + Quoted(value) + " is "
+                       + (noLimit ? "not \"n/a\" while its unit is" : "no number");
+            (side == 0 ? limit.max : limit.min) = Text(value);
+            (side == 0 ? limit.maxUnit : limit.minUnit) = unit;
+        }
+    }
+    if (const std::string_view word = next(); word != kSystemMarker)
+        return "the Limit section has " + Quoted(word) + " where the line " + Quoted(kSystemMarker) + " belongs";
+
+    std::vector<std::string_view> system;
+    for (std::string_view word = next(); word != kEndMarker; word = next()) {
+        if (word.empty())
+            return "the file ends before the line " + Quoted(kEndMarker);
+        system.push_back(word);
+    }
+    const std::size_t keys = std::min(system.size(), kSystemColumns.size());
+    for (std::size_t i = 0; i < keys; ++i)
+        if (system[i] != kSystemColumns[i].key)
+            return "the SystemConfiguration section has " + Quoted(system[i]) + " where the key "
+                   + Quoted(kSystemColumns[i].key) + " belongs";
+    if (system.size() < kSystemColumns.size())
+        return "the SystemConfiguration section lacks the key " + Quoted(kSystemColumns[system.size()].key);
+    const std::size_t values = system.size() - kSystemColumns.size();
+    if (values != kSystemColumns.size())
+        return "the SystemConfiguration section has " + std::to_string(values) + " values instead of "
+               + std::to_string(kSystemColumns.size())
+               + (values < kSystemColumns.size() ? " (a value is missing or empty)" : " (a value with a blank in it?)");
+    ApplySystemValues(std::span(system).subspan(kSystemColumns.size()), c.System);
+    return {};
+}
+
+std::string FixedText(double value, int decimals)
+{
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
+    return buffer;
+}
+
+} // namespace
+
+std::string_view LimitItemName(int row)
+{
+    const LimitRowSpec *spec = RowSpec(row);
+    return spec != nullptr ? spec->name : std::string_view{};
+}
+
+std::string_view LimitItemKey(int row)
+{
+    const LimitRowSpec *spec = RowSpec(row);
+    return spec != nullptr ? spec->key : std::string_view{};
+}
+
+std::vector<std::string_view> LimitUnitChoices(int row)
+{
+    const LimitRowSpec *spec = RowSpec(row);
+    if (spec == nullptr)
+        return {};
+    std::vector<std::string_view> units{kNoLimit};
+    units.insert(units.end(), spec->units.begin(), spec->units.begin() + spec->unitCount);
+    return units;
+}
+
+std::string_view LimitStartUnit(int row)
+{
+    const LimitRowSpec *spec = RowSpec(row);
+    return spec != nullptr ? spec->startUnit : std::string_view{};
+}
+
+LimitEntry NormalizeLimitEntry(std::string_view value, std::string_view unit, int row, int decimals,
+                               bool localeUsesComma)
+{
+    LimitEntry entry{std::string(), std::string(unit), decimals};
+    double x = NumberValue(FixDecimalComma(value, localeUsesComma)).value_or(0.0);
+    if (row >= 1 && row <= 3) {
+        int p = 0;
+        switch (unit.empty() ? '\0' : unit.front()) {
+        case 'm':
+            p = -3;
+            break;
+        case 'k':
+            p = 3;
+            break;
+        case 'M':
+            p = 6;
+            break;
+        case 'G':
+            p = 9;
+            break;
+        case 'T':
+            p = 12;
+            break;
+        default:
+            break;
+        }
+        if (p == 12 && x > 1000)
+            x = 999.99;
+        // Exactly 1000 stays as typed.
+        if (x > 1000 && x < 1e6) {
+            x *= 1e-3;
+            p += 3;
+        } else if (x >= 1e6 && x < 1e9) {
+            x *= 1e-6;
+            p += 6;
+        } else if (x >= 1e9 && x < 1e12) {
+            x *= 1e-9;
+            p += 9;
+        } else if (x >= 1e12 && x < 1e15) {
+            x *= 1e-12;
+            p += 12;
+        }
+        if (p > 12) {
+            x = 999.99;
+            p = 12;
+        }
+        static constexpr std::array<std::string_view, 6> kPrefixes{"m", "", "k", "M", "G", "T"};
+        static constexpr std::array<std::string_view, 3> kBases{"W", "V", "A"};
+        entry.unit = std::string(kPrefixes[static_cast<std::size_t>((p + 3) / 3)])
+                     + std::string(kBases[static_cast<std::size_t>(row - 1)]);
+    }
+    if (row == 9 && x > 1000)
+        x = 999.99;
+    if (row == 8)
+        entry.decimals = 2;
+    else if (x < 10)
+        entry.decimals = 4;
+    else if (x < 100)
+        entry.decimals = 3;
+    else if (x < 1000)
+        entry.decimals = 2;
+    if (row == 8 || x < 1000)
+        x = NumberValue(FormatSignificant(x, 6, entry.decimals)).value_or(x);
+    entry.value = FixedText(x, entry.decimals);
+    return entry;
+}
+
+std::string StopTimeText(const StopTime &time)
+{
+    char buffer[48];
+    std::snprintf(buffer, sizeof buffer, "%04d:%02d:%02d", time.hours, time.minutes, time.seconds);
+    return buffer;
+}
+
+StopTime StopTimeOfText(std::string_view text)
+{
+    const auto part = [text](std::size_t from, std::size_t count, int fallback) {
+        const std::string_view digits = from < text.size() ? text.substr(from, count) : std::string_view{};
+        return AllDigits(digits) ? std::stoi(std::string(digits)) : fallback;
+    };
+    return StopTime{part(0, 4, 0), part(5, 2, 15), part(8, 2, 0)};
+}
+
+std::string StopFieldWarning(StopField field, std::string_view text)
+{
+    if (text.empty())
+        return {};
+    const int limit = field == StopField::Hours ? 10000 : 60;
+    // Digits beyond the field's few characters cannot be typed; a longer text is out of range all
+    // the same.
+    const bool inRange = AllDigits(text) && (text.size() <= 5 && std::stoi(std::string(text)) < limit);
+    if (inRange)
+        return {};
+    switch (field) {
+    case StopField::Hours:
+        return " ''HH'' over  range!  0 <= HH  < 10000 !";
+    case StopField::Minutes:
+        return " ''MM'' over  range!  0 <= MM  < 60 !";
+    default:
+        return " ''SS'' over  range!  0 <= SS  < 60 !";
+    }
+}
+
+int StopFieldValue(std::string_view text)
+{
+    return AllDigits(text) && text.size() <= 9 ? std::stoi(std::string(text)) : 0;
+}
+
+std::string WriteReportConfigText(const ReportConfigHead &head, const ReportConfig &c)
+{
+    std::string out;
+    out += Right("Date:" + head.Date, 15) + '\n';
+    out += Right("Time:" + head.Time, 13) + '\n';
+    out += "File_Name:" + Value(head.FileName) + '\n';
+    out += Right(head.Version, 16) + '\n';
+    out += Right("Exe_DateTime:", 13) + Value(head.ExeDate) + '\n';
+    out += Right(kReportMarker, 39) + '\n';
+    for (const HeaderLine &line : kHeaderLines) {
+        switch (line.target) {
+        case Target::Marker:
+            out += std::string(line.text) + '\n';
+            break;
+        case Target::Stop:
+            out += std::string(line.text) + Right(StopTimeText(c.Stop), 10) + '\n';
+            break;
+        default:
+            out += std::string(line.text) + Value(*TextOf(c, line)) + '\n';
+            break;
+        }
+    }
+    const std::array<std::string, 6> header{std::string(kLimitHeader[0]), std::string(kLimitHeader[1]),
+                                            std::string(kLimitHeader[2]), std::string(kLimitHeader[3]),
+                                            std::string(kLimitHeader[4]), std::string(kLimitHeader[5])};
+    out += Line(kLimitWidths, header);
+    for (int row = 1; row <= kLimitRows; ++row) {
+        const LimitCells &limit = c.Limits[static_cast<std::size_t>(row - 1)];
+        const std::array<std::string, 6> cells{std::to_string(row), std::string(LimitItemKey(row)),
+                                               Value(limit.max),    Value(limit.maxUnit),
+                                               Value(limit.min),    Value(limit.minUnit)};
+        out += Line(kLimitWidths, cells);
+    }
+    out += Right(kSystemMarker, 39) + '\n';
+    std::array<std::string, 19> keys;
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        keys[i] = std::string(kSystemColumns[i].key);
+    out += Line(SystemWidths(), keys);
+    const ReportSystem &s = c.System;
+    const std::array<std::string, 19> values{
+        Word(kModeWords, s.MeasureMode),
+        Word(kCrestWords, s.CrestFactor),
+        RangeWord(RangeKind::Volt, s.CrestFactor, s.VoltAuto, s.VoltRange),
+        RangeWord(RangeKind::Current, s.CrestFactor, s.CurrentAuto, s.CurrentRange),
+        Word(kSyncWords, s.SyncSource),
+        Word(kOnOffWords, s.Filter),
+        Word(kOnOffWords, s.AutoZero),
+        Word(kHarmonicsWords, s.Harmonics),
+        Word(kAverageWords, s.Average),
+        std::string(OnOff(s.PtOn)),
+        Value(s.PtRatio),
+        std::string(OnOff(s.CtOn)),
+        Value(s.CtRatio),
+        Word(kOnOffWords, s.Lcd),
+        DisplayPageText(s.DisplayPage),
+        Word(kOnOffWords, s.MaxHold),
+        std::string(OnOff(s.RangeSkipping)),
+        RangeConfigWord(RangeKind::Volt, s.CrestFactor, s.VoltConfig),
+        RangeConfigWord(RangeKind::Current, s.CrestFactor, s.CurrentConfig),
+    };
+    out += Line(SystemWidths(), values);
+    out += Right(kEndMarker, 23) + '\n';
+    return out;
+}
+
+ReportConfigRead ReadReportConfigText(std::string_view bytes)
+{
+    ReportConfigRead result;
+    const std::vector<NumberedLine> lines = SplitLines(bytes);
+    std::size_t next = 0;
+    while (next < lines.size() && Trim(lines[next].text) != kReportMarker)
+        ++next;
+    if (next == lines.size()) {
+        result.error = "the line " + Quoted(kReportMarker) + " is missing";
+        return result;
+    }
+    ++next;
+    ReportConfig &c = result.config;
+    result.error = ReadHeader(lines, next, c);
+    if (!result.error.empty()) {
+        result.config = ReportConfig{};
+        return result;
+    }
+    // The tables are read from the start of the line after the limit marker to the end of the bytes.
+    const std::string_view rest = next < lines.size()
+                                      ? bytes.substr(static_cast<std::size_t>(lines[next].text.data() - bytes.data()))
+                                      : std::string_view{};
+    result.error = ReadTables(rest, c);
+    result.ok = result.error.empty();
+    if (!result.ok)
+        result.config = ReportConfig{};
+    return result;
+}
+
+std::string ReportConfigSaveName(std::string_view chosen)
+{
+    static constexpr std::string_view kSuffix = "_ReportConfig.txt";
+    if (!chosen.ends_with(".txt"))
+        return std::string(chosen) + std::string(kSuffix);
+    if (IsReportConfigName(chosen))
+        return std::string(chosen);
+    chosen.remove_suffix(4);
+    return std::string(chosen) + std::string(kSuffix);
+}
+
+bool IsReportConfigName(std::string_view path)
+{
+    return path.size() >= 16 && path.substr(path.size() - 16, 12) == "ReportConfig";
+}
+
+} // namespace zem
