@@ -451,11 +451,25 @@ public:
     void HistoryReportPrintBtnClick();
     void TestReportPrintSetupbtnClick();
     void WriteTestResultFile(const std::string &path);
-    void ReadTestResultFile(const std::string &path);
+    // False when the file was not taken (a fault in it is shown); the history is then unchanged.
+    bool ReadTestResultFile(const std::string &path);
     // Prints one report page: title, header grid, result table and the chart picture.
     void PrintTestReport(QPrinter &printer, QTableWidget *header, QTableWidget *results, const QPicture &picture);
     void WireReportFileHandlers();
     // (result files: further routines below this line)
+    // True when the typed character is refused (dropped with a beep).
+    bool ReportTestSaveFileNameEditKeyPress(QChar character);
+    // True when the key was Enter and has been handled.
+    bool ReportTestSaveFileNameEditKeyDown(int key);
+    void ReportTestSaveFileNameEditExit();
+    void ClearHistoryReport();
+    void ColourHistoryGrids();
+    // The power chart as vector drawing (the chart frame when no chart has been made).
+    QPicture ReportChartPicture();
+    // The exit check has just warned about the name; the Ok click it came with does not warn again.
+    bool SaveNameWarned = false;
+    // The focus goes back into the rejected name: the field it leaves was not left by the user.
+    bool SaveNameRefocus = false;
     void SetWaveScale(zem::RangeKind kind);
     void SetChartUnits();
 
