@@ -9,7 +9,6 @@
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QPainter>
-#include <QPicture>
 #include <QPixmap>
 #include <QPrinter>
 #include <QTableWidget>
@@ -42,24 +41,35 @@ QFont TahomaFont(double points, bool bold)
     return font;
 }
 
+// The widths of a grid's columns on the page: each as wide as its longest text, all of them
+// stretched or shrunk together to the width of the page's grids.
+std::vector<double> ColumnWidths(const QTableWidget &grid, const QFontMetricsF &metrics)
+{
+    constexpr double kPadding = 60;
+    std::vector<double> widths(static_cast<std::size_t>(grid.columnCount()), kPadding);
+    for (int row = 0; row < grid.rowCount(); ++row)
+        for (int column = 0; column < grid.columnCount(); ++column)
+            if (const QTableWidgetItem *item = grid.item(row, column))
+                widths[static_cast<std::size_t>(column)] = std::max(
+                    widths[static_cast<std::size_t>(column)], metrics.horizontalAdvance(item->text()) + kPadding);
+    const double total = std::accumulate(widths.begin(), widths.end(), 0.0);
+    for (double &width : widths)
+        width *= (kGridRight - kGridLeft) / total;
+    return widths;
+}
+
 // Paints every row and column of a grid: cell colours where the grid has them (white and black
-// otherwise), the texts centred and cut to their cells, and the lines. The columns share the width
-// as they share it on screen. Returns the bottom of the grid.
+// otherwise), the texts centred and cut to their cells when the page is too narrow, and the lines.
+// Returns the bottom of the grid.
 double PaintGrid(QPainter &painter, const QTableWidget &grid, double top)
 {
     const int columns = grid.columnCount();
     const int rows = grid.rowCount();
     if (columns == 0 || rows == 0)
         return top;
-    std::vector<double> widths(static_cast<std::size_t>(columns));
-    for (int column = 0; column < columns; ++column)
-        widths[static_cast<std::size_t>(column)] = std::max(1, grid.columnWidth(column));
-    const double screenWidth = std::accumulate(widths.begin(), widths.end(), 0.0);
-    for (double &width : widths)
-        width *= (kGridRight - kGridLeft) / screenWidth;
-
     painter.setFont(TahomaFont(8, false));
     const QFontMetricsF metrics(painter.font());
+    const std::vector<double> widths = ColumnWidths(grid, metrics);
     QPen line(Qt::black);
     line.setWidthF(3);
     for (int row = 0; row < rows; ++row) {
@@ -88,7 +98,7 @@ double PaintGrid(QPainter &painter, const QTableWidget &grid, double top)
 } // namespace
 
 void TZEMForm::PrintTestReport(QPrinter &printer, QTableWidget *header, QTableWidget *results,
-                               const QPicture &picture)
+                               const std::function<void(QPainter &, const QRectF &)> &drawPicture)
 {
     QPainter painter;
     if (!painter.begin(&printer))
@@ -105,45 +115,44 @@ void TZEMForm::PrintTestReport(QPrinter &printer, QTableWidget *header, QTableWi
     const double headerBottom = PaintGrid(painter, *header, kHeaderTop);
     PaintGrid(painter, *results, headerBottom + kGridGap);
 
-    // The picture is stretched into its rectangle, whatever its own shape.
-    const QRectF source = picture.boundingRect();
-    if (!picture.isNull() && source.width() > 0 && source.height() > 0) {
-        painter.save();
-        painter.setClipRect(kPictureRect);
-        painter.translate(kPictureRect.topLeft());
-        painter.scale(kPictureRect.width() / source.width(), kPictureRect.height() / source.height());
-        painter.translate(-source.topLeft());
-        painter.drawPicture(0, 0, picture);
-        painter.restore();
-    }
+    painter.save();
+    drawPicture(painter, kPictureRect);
+    painter.restore();
     painter.end();
 }
 
-QPicture TZEMForm::ReportChartPicture()
+void TZEMForm::DrawReportChart(QPainter &painter, const QRectF &target)
 {
-    QPicture picture;
-    QPainter painter(&picture);
-    if (ReportChart) {
-        // The whole chart as drawing commands, so that it prints sharp at the printer's resolution.
-        const QRectF area(QPointF(0, 0), QSizeF(ReportChart->size()));
-        ReportChart->chart()->resize(area.size());
-        ReportChart->scene()->render(&painter, area, ReportChart->chart()->geometry());
-    } else {
-        testReport.ReportChartFrame->render(&painter);
+    if (!ReportChart) {
+        const QPixmap frame = testReport.ReportChartFrame->grab();
+        painter.drawPixmap(target, frame, QRectF(frame.rect()));
+        return;
     }
-    painter.end();
-    return picture;
+    // The chart's own drawing, so that it prints sharp at the printer's resolution; stretched like
+    // a picture, whatever its shape on screen.
+    ReportChart->chart()->resize(QSizeF(ReportChart->size()));
+    ReportChart->scene()->render(&painter, target, ReportChart->chart()->geometry(), Qt::IgnoreAspectRatio);
 }
+
+namespace {
+
+// One copy, named after the report.
+void PreparePrinter(QPrinter &printer)
+{
+    printer.setCopyCount(1);
+    printer.setDocName(QStringLiteral("Standby Power Measurement"));
+}
+
+} // namespace
 
 void TZEMForm::TestReportPrintSetupbtnClick()
 {
     QPrinter printer(QPrinter::HighResolution);
-    printer.setCopyCount(1);
-    printer.setDocName(QStringLiteral("Standby Power Measurement"));
+    PreparePrinter(printer);
     if (!platform_.printDialog(isVisible() ? this : nullptr, printer))
         return;
     PrintTestReport(printer, testReport.ReportResultConfigGrid1, testReport.ReportResultMeasGrid1,
-                    ReportChartPicture());
+                    [this](QPainter &painter, const QRectF &target) { DrawReportChart(painter, target); });
 }
 
 void TZEMForm::HistoryReportPrintBtnClick()
@@ -153,16 +162,12 @@ void TZEMForm::HistoryReportPrintBtnClick()
     QPixmap bitmap(image->size());
     bitmap.fill(Qt::white);
     image->render(&bitmap, QPoint(), QRegion(), QWidget::DrawChildren);
-    QPicture picture;
-    {
-        QPainter painter(&picture);
-        painter.drawPixmap(0, 0, bitmap);
-    }
     QPrinter printer(QPrinter::HighResolution);
-    printer.setCopyCount(1);
-    printer.setDocName(QStringLiteral("Standby Power Measurement"));
+    PreparePrinter(printer);
     if (!platform_.printDialog(isVisible() ? this : nullptr, printer))
         return;
     PrintTestReport(printer, testReport.HistoryReportResultConfigGrid, testReport.HistoryReportResultMeasGrid,
-                    picture);
+                    [&bitmap](QPainter &painter, const QRectF &target) {
+                        painter.drawPixmap(target, bitmap, QRectF(bitmap.rect()));
+                    });
 }
