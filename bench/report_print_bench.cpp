@@ -5,6 +5,7 @@
 #include "app/zemform.h"
 #include "fixtures/test_platform.h"
 
+#include <QFileInfo>
 #include <QPainter>
 #include <QPrinter>
 #include <QTableWidget>
@@ -47,6 +48,7 @@ void ReportToPdf(benchmark::State &state)
                              [&form](QPainter &painter, const QRectF &target) { form.DrawReportChart(painter, target); });
     }
     state.counters["budget_ms"] = 1000;
+    state.counters["pdf_kB"] = static_cast<double>(QFileInfo(pdf).size()) / 1024.0;
 }
 BENCHMARK(ReportToPdf)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
