@@ -44,8 +44,9 @@ void ReportToPdf(benchmark::State &state)
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(pdf);
-        form.PrintTestReport(printer, form.testReport.ReportResultConfigGrid1, form.testReport.ReportResultMeasGrid1,
-                             [&form](QPainter &painter, const QRectF &target) { form.DrawReportChart(painter, target); });
+        form.PrintTestReport(
+            printer, form.testReport.ReportResultConfigGrid1, form.testReport.ReportResultMeasGrid1,
+            [&form](QPainter &painter, const QRectF &target) { form.DrawReportChart(painter, target); });
     }
     state.counters["budget_ms"] = 1000;
     state.counters["pdf_kB"] = static_cast<double>(QFileInfo(pdf).size()) / 1024.0;

@@ -282,9 +282,8 @@ bool TZEMForm::ReadTestResultFile(const std::string &path)
 
 void TZEMForm::HistoryReportLoadBtnClick()
 {
-    const Platform::FileDialog dialog{QStringLiteral("Load Test Report History Data"),
-                                      Q(folders.ReportResultFolder), QString(), QStringLiteral("Text (*.txt)"),
-                                      QStringLiteral("txt")};
+    const Platform::FileDialog dialog{QStringLiteral("Load Test Report History Data"), Q(folders.ReportResultFolder),
+                                      QString(), QStringLiteral("Text (*.txt)"), QStringLiteral("txt")};
     const QString chosen = platform_.openFileName(isVisible() ? this : nullptr, dialog);
     if (chosen.isEmpty())
         return;

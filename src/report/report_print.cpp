@@ -50,8 +50,8 @@ std::vector<double> ColumnWidths(const QTableWidget &grid, const QFontMetricsF &
     for (int row = 0; row < grid.rowCount(); ++row)
         for (int column = 0; column < grid.columnCount(); ++column)
             if (const QTableWidgetItem *item = grid.item(row, column))
-                widths[static_cast<std::size_t>(column)] = std::max(
-                    widths[static_cast<std::size_t>(column)], metrics.horizontalAdvance(item->text()) + kPadding);
+                widths[static_cast<std::size_t>(column)] = std::max(widths[static_cast<std::size_t>(column)],
+                                                                    metrics.horizontalAdvance(item->text()) + kPadding);
     const double total = std::accumulate(widths.begin(), widths.end(), 0.0);
     for (double &width : widths)
         width *= (kGridRight - kGridLeft) / total;
@@ -88,8 +88,7 @@ double PaintGrid(QPainter &painter, const QTableWidget &grid, double top)
             const QBrush foreground = item->foreground();
             painter.setPen(foreground.style() == Qt::NoBrush ? QColor(Qt::black) : foreground.color());
             const QRectF inner = cell.adjusted(12, 0, -12, 0);
-            painter.drawText(inner, Qt::AlignCenter,
-                             metrics.elidedText(item->text(), Qt::ElideRight, inner.width()));
+            painter.drawText(inner, Qt::AlignCenter, metrics.elidedText(item->text(), Qt::ElideRight, inner.width()));
         }
     }
     return top + rows * kRowHeight;

@@ -59,7 +59,8 @@ bool IsHeaderValueCell(int row, int column)
 std::string OneLine(std::string_view text)
 {
     std::string out(text);
-    std::replace_if(out.begin(), out.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+    std::replace_if(
+        out.begin(), out.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
     return EncodeReportText(out);
 }
 

@@ -10,8 +10,8 @@
 
 namespace zem {
 
-inline constexpr int kResultRows = 39;    // rows of the all-results grid
-inline constexpr int kResultColumns = 8;  // its columns
+inline constexpr int kResultRows = 39;   // rows of the all-results grid
+inline constexpr int kResultColumns = 8; // its columns
 inline constexpr int kResultHeaderRows = 28;
 inline constexpr int kResultFirstRow = 30; // first of the nine result rows
 inline constexpr int kResultItems = 9;

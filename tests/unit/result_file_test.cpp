@@ -13,8 +13,9 @@ using zem::ResultTable;
 
 namespace {
 
-const ResultFileHead kHead{"2019/10/04", "13:45:12", "/data/TestReportMeasResult/TestReport-191004134512/"
-                                                     "TestReport_TestReportMeas-191004134512.txt",
+const ResultFileHead kHead{"2019/10/04", "13:45:12",
+                           "/data/TestReportMeasResult/TestReport-191004134512/"
+                           "TestReport_TestReportMeas-191004134512.txt",
                            "Version:1.191004", "2019/10/04 08:00:00"};
 
 std::vector<std::string> Lines(const std::string &text)
@@ -57,30 +58,30 @@ TEST_P(ResultLine, CellIsWrittenByItsRule)
     EXPECT_EQ(lines[static_cast<std::size_t>(c.row) + 6], c.line);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rules, ResultLine,
-    testing::Values(
-        // Header values: the text, quoted when it holds a comma; (null) when empty.
-        CellCase{0, 1, "Temp-20191004134512", R"("",Temp-20191004134512,"","","","","","",)"},
-        CellCase{0, 1, "", R"("",(null),"","","","","","",)"},
-        CellCase{4, 1, "Taipei,Taiwan", R"("","Taipei,Taiwan","",(null),"","","","",)"},
-        CellCase{3, 3, "  Rulo  ", R"("",(null),"",Rulo,"","","","",)"},
-        CellCase{27, 3, "Rulo", R"("","","",Rulo,"","","","",)"},
-        CellCase{15, 1, "", R"("",(null),"","","","","","",)"},
-        // A line break inside a value would cut the grid line.
-        CellCase{9, 1, "Temp\nCo", R"("",Temp Co,"",(null),"","","","",)"},
-        // The other cells of columns 1 and 3 above row 28: nothing for a text, "" when empty.
-        CellCase{1, 1, "stray", R"("",,"","","","","","",)"},
-        CellCase{7, 3, "stray", R"("","","",,"","","","",)"},
-        // Labels are written as they are, never quoted.
-        CellCase{2, 0, "Customer", R"(Customer,"","","","","","","",)"},
-        CellCase{2, 2, "Issuer,", R"("","",Issuer,,"","","","","",)"},
-        CellCase{29, 3, "Min.Limit", R"("","","",Min.Limit,"","","","",)"},
-        CellCase{28, 1, "", R"("","","","","","","","",)"},
-        // Result cells: the text, (null) when empty; the item columns as labels.
-        CellCase{30, 7, "Pass", R"("","",(null),(null),(null),(null),(null),Pass,)"},
-        CellCase{38, 1, "Result Interval", R"("",Result Interval,(null),(null),(null),(null),(null),(null),)"},
-        CellCase{31, 4, " 230.10 V ", R"("","",(null),(null),230.10 V,(null),(null),(null),)"}));
+INSTANTIATE_TEST_SUITE_P(Rules, ResultLine,
+                         testing::Values(
+                             // Header values: the text, quoted when it holds a comma; (null) when empty.
+                             CellCase{0, 1, "Temp-20191004134512", R"("",Temp-20191004134512,"","","","","","",)"},
+                             CellCase{0, 1, "", R"("",(null),"","","","","","",)"},
+                             CellCase{4, 1, "Taipei,Taiwan", R"("","Taipei,Taiwan","",(null),"","","","",)"},
+                             CellCase{3, 3, "  Rulo  ", R"("",(null),"",Rulo,"","","","",)"},
+                             CellCase{27, 3, "Rulo", R"("","","",Rulo,"","","","",)"},
+                             CellCase{15, 1, "", R"("",(null),"","","","","","",)"},
+                             // A line break inside a value would cut the grid line.
+                             CellCase{9, 1, "Temp\nCo", R"("",Temp Co,"",(null),"","","","",)"},
+                             // The other cells of columns 1 and 3 above row 28: nothing for a text, "" when empty.
+                             CellCase{1, 1, "stray", R"("",,"","","","","","",)"}, // row 1 holds no value
+                             CellCase{7, 3, "stray", R"("","","",,"","","","",)"}, // nor does row 7 of column 3
+                             // Labels are written as they are, never quoted.
+                             CellCase{2, 0, "Customer", R"(Customer,"","","","","","","",)"},
+                             CellCase{2, 2, "Issuer,", R"("","",Issuer,,"","","","","",)"},
+                             CellCase{29, 3, "Min.Limit", R"("","","",Min.Limit,"","","","",)"},
+                             CellCase{28, 1, "", R"("","","","","","","","",)"},
+                             // Result cells: the text, (null) when empty; the item columns as labels.
+                             CellCase{30, 7, "Pass", R"("","",(null),(null),(null),(null),(null),Pass,)"},
+                             CellCase{38, 1, "Result Interval",
+                                      R"("",Result Interval,(null),(null),(null),(null),(null),(null),)"},
+                             CellCase{31, 4, " 230.10 V ", R"("","",(null),(null),230.10 V,(null),(null),(null),)"}));
 
 TEST(ResultFile, HeadLinesAndShape)
 {
@@ -112,15 +113,17 @@ TEST(ResultFile, TextsAreWrittenInTheReportCodePage)
 {
     // 23 °C ±3 °C as the product's default temperature text.
     const std::string file = FileOf(TableWith(23, 1, "23\u00B0C \u00B13\u00B0C"));
-    EXPECT_NE(file.find("\"\",23\xA2X" "C \xA1\xD3" "3\xA2X" "C,\"\","), std::string::npos);
+    const std::string cp950{'2', '3', '\xA2', 'X', 'C', ' ', '\xA1', '\xD3', '3', '\xA2', 'X', 'C'};
+    EXPECT_NE(file.find("\"\"," + cp950 + ",\"\","), std::string::npos);
     EXPECT_EQ(zem::ReadResultText(file).values.Header[23][0], "23\u00B0C \u00B13\u00B0C");
 }
 
 // Everything the writer writes comes back, header values without their quotation marks.
 TEST(ResultFile, WrittenValuesReadBack)
 {
-    const std::vector<std::string> values{"Taipei,Taiwan", "5, Main Street", ",lead", "tail,", "a,b,,c",
-                                          "23\u00B0C \u00B13\u00B0C", "Dur\u00E9e", "", "plain"};
+    const std::vector<std::string> values{"Taipei,Taiwan", "5, Main Street",           ",lead",      "tail,",
+                                          "a,b,,c",        "23\u00B0C \u00B13\u00B0C", "Dur\u00E9e", "",
+                                          "plain"};
     // The value cells of column 1 and of column 3, nine of each.
     const std::array<std::size_t, 9> rows1{3, 4, 5, 9, 10, 11, 12, 13, 14};
     const std::array<std::size_t, 9> rows3{3, 4, 5, 6, 9, 10, 11, 12, 27};
@@ -162,11 +165,11 @@ TEST(ResultFile, ReaderLineRules)
 {
     std::vector<std::string> lines(39, R"("","","","","","","","",)");
     lines[0] = R"(x,"Temp, 1",x,y,x,x,x,x,)";
-    lines[1] = "  no,commas,here  ";                     // fewer than eight: ignored
-    lines[3] = R"(,(null),,"Rulo",,,,,)";                  // (null) empties; quotes go
+    lines[1] = "  no,commas,here  ";                                    // fewer than eight: ignored
+    lines[3] = R"(,(null),,"Rulo",,,,,)";                               // (null) empties; quotes go
     lines[4] = "Address:,\"" + std::string(5000, 'A') + ",B\",,x,,,,,"; // far longer than 199
-    lines[5] = R"(,"","", x ,,,,,)";                       // "" empties; only the line is trimmed
-    lines[28] = "a,b,c,d,e,f,g,h,";                        // rows 28 and 29 carry no values
+    lines[5] = R"(,"","", x ,,,,,)";                                    // "" empties; only the line is trimmed
+    lines[28] = "a,b,c,d,e,f,g,h,";                                     // rows 28 and 29 carry no values
     lines[29] = "a,b,c,d,e,f,g,h,";
     lines[30] = "1,Power,(null),n/a,0.9 W,1.2 W,0.1 W,Fail,";
     lines[38] = "9,Result Interval,1 S,2 S,3 S,4 S,5 S,Pass,rest,ignored";
@@ -198,7 +201,9 @@ TEST(ResultFile, ReaderLineRules)
 
     // Reading ends at the end line; lines after it are not looked at.
     std::vector<std::string> shortFile{R"("",T-9,"","","","","","",)"};
-    const zem::ResultRead early = zem::ReadResultText(Body(shortFile) + R"("",T-1,"","","","","","",)" "\n");
+    const zem::ResultRead early = zem::ReadResultText(Body(shortFile)
+                                                      + R"("",T-1,"","","","","","",)"
+                                                        "\n");
     ASSERT_TRUE(early.ok);
     EXPECT_EQ(early.values.Header[0][0], "T-9");
 }
@@ -212,7 +217,8 @@ TEST(ResultFile, BadFilesAreRefusedInWords)
 {
     const std::vector<BadCase> cases{
         {"", "the line **********Standby_Power_Measurement********** is missing"},
-        {"Date:2019/10/04\n**********END**********\n", "the line **********Standby_Power_Measurement********** is missing"},
+        {"Date:2019/10/04\n**********END**********\n",
+         "the line **********Standby_Power_Measurement********** is missing"},
         {"**********Standby_Power_Measurement**********X\n**********END**********\n",
          "the line **********Standby_Power_Measurement********** is missing"},
         {Body({R"("",T-1,"","","","","","",)"}, false), "the line **********END********** is missing"},
@@ -261,10 +267,10 @@ TEST(ResultFile, SaveNameRules)
         EXPECT_FALSE(zem::IsRefusedNameKey(c)) << static_cast<int>(c);
 
     const std::vector<std::pair<std::string, bool>> names{
-        {"TestReport", true}, {"", true},        {"Bench 1.v2", true}, {"Dur\u00E9e", true},
-        {"a/b", false},       {"a\\b", false},   {"..", false},        {"x..y", false},
-        {"a:b", false},       {"a\"b", false},   {"a*", false},        {"a?", false},
-        {"<a>", false},       {"a|b", false},    {"a\tb", false},      {std::string("a\0b", 3), false},
+        {"TestReport", true}, {"", true},       {"Bench 1.v2", true}, {"Dur\u00E9e", true},
+        {"a/b", false},       {"a\\b", false},  {"..", false},        {"x..y", false},
+        {"a:b", false},       {"a\"b", false},  {"a*", false},        {"a?", false},
+        {"<a>", false},       {"a|b", false},   {"a\tb", false},      {std::string("a\0b", 3), false},
         {"a\nb", false},      {"a\x7f", false},
     };
     for (const auto &[name, ok] : names)

@@ -136,8 +136,8 @@ TEST_F(ReportSave, BadNamesAreRefused)
 {
     const QString outside = QFileInfo(results).absolutePath();
     const QStringList before = QDir(outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
-    for (const QString name : {"../escape", "..", "a/b", "a\\b", "C:evil", "x*", "what?", "say\"hi\"", "<a>", "a|b",
-                               "tab\there"}) {
+    for (const QString name :
+         {"../escape", "..", "a/b", "a\\b", "C:evil", "x*", "what?", "say\"hi\"", "<a>", "a|b", "tab\there"}) {
         platform.clearRecords();
         saveAs(name);
         EXPECT_EQ(platform.messages(), std::vector<std::string>{"Warning| ''File Name'' Error! "})
@@ -194,10 +194,10 @@ TEST_F(ReportHistory, SavedResultLoadsIntoTheHistory)
     for (int row = 0; row < 28; ++row)
         for (int column : {1, 3}) {
             // Only the value cells of the layout are carried; the others stay empty.
-            const bool value = column == 1 ? (row == 0 || (row >= 3 && row <= 5) || (row >= 9 && row <= 15)
-                                               || (row >= 18 && row <= 24))
-                                           : ((row >= 3 && row <= 6) || (row >= 9 && row <= 14)
-                                              || (row >= 18 && row <= 22) || row == 27);
+            const bool value =
+                column == 1
+                    ? (row == 0 || (row >= 3 && row <= 5) || (row >= 9 && row <= 15) || (row >= 18 && row <= 24))
+                    : ((row >= 3 && row <= 6) || (row >= 9 && row <= 14) || (row >= 18 && row <= 22) || row == 27);
             EXPECT_EQ(Cell(header, row, column), value ? h[row][column] : QString()) << row << "," << column;
         }
     EXPECT_EQ(Cell(header, 4, 1), "5, Main Street, Taipei");

@@ -132,12 +132,12 @@ TEST_F(ReportPrint, ReportPageHasTitleHeaderLimitsVerdictsAndTheChartAsDrawing)
 
     const QImage page = PageImage(platform.pdfPath);
     ASSERT_FALSE(page.isNull());
-    EXPECT_GT(page.height(), page.width()); // one portrait page
-    EXPECT_GT(InkIn(page, 0.25, 0.01, 0.75, 0.06), 50);  // the title
-    EXPECT_GT(InkIn(page, 0.10, 0.06, 0.94, 0.47), 500); // the header grid's lines and texts
+    EXPECT_GT(page.height(), page.width());                  // one portrait page
+    EXPECT_GT(InkIn(page, 0.25, 0.01, 0.75, 0.06), 50);      // the title
+    EXPECT_GT(InkIn(page, 0.10, 0.06, 0.94, 0.47), 500);     // the header grid's lines and texts
     EXPECT_GT(FuchsiaIn(page, 0.10, 0.68, 0.94, 0.97), 100); // the power line in the picture's place
     EXPECT_EQ(FuchsiaIn(page, 0.0, 0.0, 1.0, 0.66), 0);
-    EXPECT_EQ(InkIn(page, 0.0, 0.0, 0.08, 1.0), 0);      // the left margin stays clear
+    EXPECT_EQ(InkIn(page, 0.0, 0.0, 0.08, 1.0), 0); // the left margin stays clear
 }
 
 TEST_F(ReportPrint, HistoryPageCarriesTheLoadedResultAndItsGraph)
