@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QFocusEvent>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -127,6 +128,9 @@ void TZEMForm::WireReportFileHandlers()
     connect(testReport.TestReportPrintSetupbtn, &QPushButton::clicked, this,
             [this] { TestReportPrintSetupbtnClick(); });
     reportSaveUi.ReportTestSaveFileNameEdit->installEventFilter(new SaveNameFilter(*this));
+    // A loaded result's columns share the width of the history view, so that its texts show whole.
+    for (QTableWidget *grid : {testReport.HistoryReportResultConfigGrid, testReport.HistoryReportResultMeasGrid})
+        grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     ColourHistoryGrids();
 }
 
