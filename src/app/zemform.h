@@ -475,11 +475,28 @@ public:
     void HistoryReportPrintBtnClick();
     void TestReportPrintSetupbtnClick();
     void WriteTestResultFile(const std::string &path);
-    void ReadTestResultFile(const std::string &path);
-    // Prints one report page: title, header grid, result table and the chart picture.
-    void PrintTestReport(QPrinter &printer, QTableWidget *header, QTableWidget *results, const QPicture &picture);
+    // False when the file was not taken (a fault in it is shown); the history is then unchanged.
+    bool ReadTestResultFile(const std::string &path);
+    // Prints one report page: title, header grid, result table, and the picture that drawPicture
+    // draws stretched into the rectangle it is given.
+    void PrintTestReport(QPrinter &printer, QTableWidget *header, QTableWidget *results,
+                         const std::function<void(class QPainter &, const class QRectF &)> &drawPicture);
     void WireReportFileHandlers();
     // (result files: further routines below this line)
+    // True when the typed character is refused (dropped with a beep).
+    bool ReportTestSaveFileNameEditKeyPress(QChar character);
+    // True when the key was Enter and has been handled.
+    bool ReportTestSaveFileNameEditKeyDown(int key);
+    void ReportTestSaveFileNameEditExit();
+    void ClearHistoryReport();
+    void ColourHistoryGrids();
+    // Draws the power chart as vector drawing stretched into a rectangle (the chart frame when no
+    // chart has been made).
+    void DrawReportChart(class QPainter &painter, const class QRectF &target);
+    // The exit check has just warned about the name; the Ok click it came with does not warn again.
+    bool SaveNameWarned = false;
+    // The focus goes back into the rejected name: the field it leaves was not left by the user.
+    bool SaveNameRefocus = false;
     void SetWaveScale(zem::RangeKind kind);
     void SetChartUnits();
 

@@ -1,5 +1,328 @@
-// Saving, reloading and printing the results of a standby power test.
+// Saving the results of a standby power test, and reloading a saved result into the history view.
+// A saved result is a folder of its own (name and save time) with the report as text and the power
+// chart as a bitmap; a result file is read and checked whole before the history changes.
 
+#include "app/platform.h"
 #include "app/zemform.h"
+#include "report/result_file.h"
 
-void TZEMForm::WireReportFileHandlers() {}
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFocusEvent>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QtCharts/QChartView>
+
+namespace {
+
+// A result file is a few kilobytes; anything much larger is not one.
+constexpr qint64 kMaxFileBytes = 1 << 20;
+
+const QString kNameWarning = QStringLiteral(" ''File Name'' Error! ");
+
+std::string Std(const QString &text)
+{
+    return text.toStdString();
+}
+
+QString Q(const std::string &text)
+{
+    return QString::fromStdString(text);
+}
+
+QString CellOf(const QTableWidget *grid, int row, int column)
+{
+    const QTableWidgetItem *item = grid->item(row, column);
+    return item ? item->text() : QString();
+}
+
+QTableWidgetItem *ItemOf(QTableWidget *grid, int row, int column)
+{
+    QTableWidgetItem *item = grid->item(row, column);
+    if (!item) {
+        item = new QTableWidgetItem;
+        item->setTextAlignment(Qt::AlignCenter);
+        grid->setItem(row, column, item);
+    }
+    return item;
+}
+
+void SetCell(QTableWidget *grid, int row, int column, const QString &text)
+{
+    ItemOf(grid, row, column)->setText(text);
+}
+
+bool IsEnter(int key)
+{
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+// Key presses, Enter and leaving of the save panel's file-name field.
+class SaveNameFilter : public QObject {
+public:
+    explicit SaveNameFilter(TZEMForm &form) : QObject(&form), form_(form) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != form_.reportSaveUi.ReportTestSaveFileNameEdit)
+            return false;
+        if (event->type() == QEvent::KeyPress) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            if (form_.ReportTestSaveFileNameEditKeyDown(key->key()))
+                return true;
+            return key->text().size() == 1 && form_.ReportTestSaveFileNameEditKeyPress(key->text().front());
+        }
+        if (event->type() == QEvent::FocusOut) {
+            // A box the window opens, the panel closing and the focus going back into a rejected
+            // name are not the user leaving the field.
+            const auto reason = static_cast<QFocusEvent *>(event)->reason();
+            if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason || form_.SaveNameRefocus
+                || !form_.ReportTestSavePanel->isVisible())
+                return false;
+            form_.ReportTestSaveFileNameEditExit();
+        }
+        return false;
+    }
+
+private:
+    TZEMForm &form_;
+};
+
+void Refocus(TZEMForm &form)
+{
+    form.SaveNameRefocus = true;
+    form.reportSaveUi.ReportTestSaveFileNameEdit->setFocus();
+    form.SaveNameRefocus = false;
+}
+
+// Closes the save panel without the field's exit check: the panel going away is not the user
+// leaving the field.
+void CloseSavePanel(TZEMForm &form)
+{
+    form.SaveNameRefocus = true;
+    form.ReportTestSavePanel->hide();
+    form.ui.ZEMPage->setEnabled(true);
+    form.SaveNameRefocus = false;
+}
+
+} // namespace
+
+void TZEMForm::WireReportFileHandlers()
+{
+    connect(testReport.TestReportSaveBtn, &QPushButton::clicked, this, [this] { TestReportSaveBtnClick(); });
+    connect(reportSaveUi.ReportTestSaveOkBtn, &QPushButton::clicked, this, [this] { ReportTestSaveOkBtnClick(); });
+    connect(reportSaveUi.ReportTestSaveCancelBtn, &QPushButton::clicked, this,
+            [this] { ReportTestSaveCancelBtnClick(); });
+    connect(testReport.HistoryReportLoadBtn, &QPushButton::clicked, this, [this] { HistoryReportLoadBtnClick(); });
+    connect(testReport.HistoryReportClearBtn, &QPushButton::clicked, this, [this] { HistoryReportClearBtnClick(); });
+    connect(testReport.HistoryReportPrintBtn, &QPushButton::clicked, this, [this] { HistoryReportPrintBtnClick(); });
+    connect(testReport.TestReportPrintSetupbtn, &QPushButton::clicked, this,
+            [this] { TestReportPrintSetupbtnClick(); });
+    reportSaveUi.ReportTestSaveFileNameEdit->installEventFilter(new SaveNameFilter(*this));
+    // A loaded result's columns share the width of the history view, so that its texts show whole.
+    for (QTableWidget *grid : {testReport.HistoryReportResultConfigGrid, testReport.HistoryReportResultMeasGrid})
+        grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    ColourHistoryGrids();
+}
+
+// The history grids are white with black text; their section titles and the result table's
+// labels stand out in white on black.
+void TZEMForm::ColourHistoryGrids()
+{
+    const auto mark = [](QTableWidget *grid, int row, int column) {
+        QTableWidgetItem *item = ItemOf(grid, row, column);
+        item->setBackground(Qt::black);
+        item->setForeground(Qt::white);
+    };
+    QTableWidget *header = testReport.HistoryReportResultConfigGrid;
+    for (int row : {0, 2, 8, 17})
+        mark(header, row, 0);
+    for (int row : {2, 8, 17, 26})
+        mark(header, row, 2);
+    QTableWidget *results = testReport.HistoryReportResultMeasGrid;
+    for (int column = 0; column < results->columnCount(); ++column)
+        mark(results, 0, column);
+    for (int row = 1; row < results->rowCount(); ++row)
+        mark(results, row, 0);
+}
+
+void TZEMForm::TestReportSaveBtnClick()
+{
+    ui.ZEMPage->setEnabled(false);
+    ReportTestSavePanel->setGeometry(425, 190, 340, 170);
+    ReportTestSavePanel->show();
+    ReportTestSavePanel->raise();
+    reportSaveUi.ReportTestSaveBox->setFocus();
+}
+
+bool TZEMForm::ReportTestSaveFileNameEditKeyPress(QChar character)
+{
+    if (!zem::IsRefusedNameKey(character.unicode()))
+        return false;
+    QApplication::beep();
+    return true;
+}
+
+bool TZEMForm::ReportTestSaveFileNameEditKeyDown(int key)
+{
+    if (!IsEnter(key))
+        return false;
+    if (zem::IsValidResultName(Std(reportSaveUi.ReportTestSaveFileNameEdit->text()))) {
+        reportSaveUi.ReportTestSaveBox->setFocus();
+    } else {
+        ShowWarning(kNameWarning);
+        Refocus(*this);
+    }
+    return true;
+}
+
+void TZEMForm::ReportTestSaveFileNameEditExit()
+{
+    if (zem::IsValidResultName(Std(reportSaveUi.ReportTestSaveFileNameEdit->text())))
+        return;
+    ShowWarning(kNameWarning);
+    SaveNameWarned = true;
+    Refocus(*this);
+}
+
+void TZEMForm::ReportTestSaveOkBtnClick()
+{
+    QLineEdit *edit = reportSaveUi.ReportTestSaveFileNameEdit;
+    // A pasted name can hold what typing refuses; the results never go outside their folder.
+    if (!zem::IsValidResultName(Std(edit->text()))) {
+        if (!SaveNameWarned)
+            ShowWarning(kNameWarning);
+        SaveNameWarned = false;
+        Refocus(*this);
+        return;
+    }
+    SaveNameWarned = false;
+    const QDateTime now = platform_.currentDateTime();
+    const std::string stamp = zem::ResultStamp(Std(now.toString(QStringLiteral("yyyy/MM/dd"))),
+                                               Std(now.toString(QStringLiteral("HH:mm:ss"))));
+    if (edit->text().isEmpty())
+        edit->setText(QStringLiteral("TestReport"));
+    const zem::ResultPaths paths = zem::ResultPathsFor(folders.ReportResultFolder, Std(edit->text()), stamp);
+    // Only the result's own folder is made: the results folder itself exists from start-up.
+    if (!QFileInfo::exists(Q(paths.Folder)))
+        (void)QDir().mkdir(Q(paths.Folder));
+    WriteTestResultFile(paths.Text);
+    QWidget *chart = ReportChart ? static_cast<QWidget *>(ReportChart) : testReport.ReportChartFrame;
+    (void)chart->grab().toImage().save(Q(paths.Picture), "BMP");
+    CloseSavePanel(*this);
+    testReport.TestReportGroupBox1->setFocus();
+}
+
+void TZEMForm::ReportTestSaveCancelBtnClick()
+{
+    SaveNameWarned = false;
+    CloseSavePanel(*this);
+}
+
+void TZEMForm::WriteTestResultFile(const std::string &path)
+{
+    zem::ResultTable table;
+    const QTableWidget *grid = testReport.TestReportTempGrid;
+    for (int row = 0; row < zem::kResultRows; ++row)
+        for (int column = 0; column < zem::kResultColumns; ++column)
+            table[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] = Std(CellOf(grid, row, column));
+    const QDateTime now = platform_.currentDateTime();
+    const zem::ResultFileHead head{Std(now.toString(QStringLiteral("yyyy/MM/dd"))),
+                                   Std(now.toString(QStringLiteral("HH:mm:ss"))), path, SoftwareVersionText,
+                                   ExeDateText};
+    const std::string text = zem::WriteResultText(head, table);
+    QFile file(Q(path));
+    // A file another program holds may come free a moment later; after three attempts the save is
+    // given up without a word, like every data file.
+    for (int attempt = 0; attempt < 3 && !file.isOpen(); ++attempt)
+        (void)file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    if (!file.isOpen())
+        return;
+    (void)file.write(text.data(), static_cast<qint64>(text.size()));
+    file.close();
+}
+
+bool TZEMForm::ReadTestResultFile(const std::string &path)
+{
+    const QString name = Q(path);
+    QFile file(name);
+    // A file that cannot be opened is passed over in silence, as with every data file.
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const auto refuse = [this, &name](const std::string &why) {
+        ShowWarning(QStringLiteral("File content Error !\n%1\n%2").arg(name, Q(why)));
+        return false;
+    };
+    if (file.size() > kMaxFileBytes)
+        return refuse("the file is larger than 1 MB");
+    const QByteArray bytes = file.read(kMaxFileBytes + 1);
+    file.close();
+    const zem::ResultRead read = zem::ReadResultText(std::string_view(bytes.constData(), bytes.size()));
+    if (!read.ok)
+        return refuse(read.error);
+    // The grids keep their own labels; only the values come from the file.
+    QTableWidget *header = testReport.HistoryReportResultConfigGrid;
+    for (int row = 0; row < zem::kResultHeaderRows; ++row) {
+        const auto &values = read.values.Header[static_cast<std::size_t>(row)];
+        SetCell(header, row, 1, Q(values[0]));
+        SetCell(header, row, 3, Q(values[1]));
+    }
+    QTableWidget *results = testReport.HistoryReportResultMeasGrid;
+    for (int item = 0; item < zem::kResultItems; ++item)
+        for (int column = 2; column < 8; ++column)
+            SetCell(results, item + 1, column,
+                    Q(read.values.Results[static_cast<std::size_t>(item)][static_cast<std::size_t>(column - 2)]));
+    return true;
+}
+
+void TZEMForm::HistoryReportLoadBtnClick()
+{
+    const Platform::FileDialog dialog{QStringLiteral("Load Test Report History Data"), Q(folders.ReportResultFolder),
+                                      QString(), QStringLiteral("Text (*.txt)"), QStringLiteral("txt")};
+    const QString chosen = platform_.openFileName(isVisible() ? this : nullptr, dialog);
+    if (chosen.isEmpty())
+        return;
+    if (!zem::IsResultFileName(Std(chosen))) {
+        ShowWarning(QStringLiteral("File name format Error !"));
+        return;
+    }
+    EntryRejected = false;
+    if (!ReadTestResultFile(Std(chosen)))
+        return;
+    // The chart is saved beside the text; without it the tables are still shown.
+    QLabel *image = testReport.HistoryGraphImage;
+    image->clear();
+    const QString picture = Q(zem::ResultPictureName(Std(chosen)));
+    QPixmap bitmap;
+    if (QFileInfo::exists(picture) && bitmap.load(picture))
+        image->setPixmap(bitmap);
+    testReport.HistoryReportPanel->setFocus();
+}
+
+void TZEMForm::ClearHistoryReport()
+{
+    QTableWidget *header = testReport.HistoryReportResultConfigGrid;
+    for (int row = 0; row < zem::kResultHeaderRows; ++row) {
+        SetCell(header, row, 1, QString());
+        SetCell(header, row, 3, QString());
+    }
+    QTableWidget *results = testReport.HistoryReportResultMeasGrid;
+    for (int row = 1; row <= zem::kResultItems; ++row)
+        for (int column = 2; column < 8; ++column)
+            SetCell(results, row, column, QString());
+    testReport.HistoryGraphImage->clear();
+}
+
+void TZEMForm::HistoryReportClearBtnClick()
+{
+    ClearHistoryReport();
+}
