@@ -329,7 +329,9 @@ void TZEMForm::UpdateReportDisplay()
     zem::TrackingFlags flags = CurrentTrackingFlags();
     flags.ReportMethod = report.ReportMethod;
     flags.ReportStable = report.ReportStable;
-    flags.ReportStableSeen = report.ReportStableSeen;
+    // The first reply of the stable phase restarts every item, not only the one in the first slot:
+    // each field sees the flag as the reply found it.
+    bool stableSeen = report.ReportStableSeen;
     const std::string &reply = link.LastReply;
     std::size_t start = 0;
     for (int slot = 1;; ++slot) {
@@ -337,14 +339,16 @@ void TZEMForm::UpdateReportDisplay()
         const std::string_view field(reply.data() + start, (comma == std::string::npos ? reply.size() : comma) - start);
         if (slot < static_cast<int>(list.SlotFunc.size())) {
             const int func = list.SlotFunc[static_cast<std::size_t>(slot)];
+            flags.ReportStableSeen = report.ReportStableSeen;
             if (func >= 0 && func < zem::FuncArraySize)
                 tracking.MeasText[static_cast<std::size_t>(func)] = zem::DecodeMeasValue(func, field, tracking, flags);
+            stableSeen = stableSeen || flags.ReportStableSeen;
         }
         if (comma == std::string::npos)
             break;
         start = comma + 1;
     }
-    report.ReportStableSeen = flags.ReportStableSeen;
+    report.ReportStableSeen = stableSeen;
     cycle.TrackingRestartPending = false;
 
     const bool volt = testReport.TestReportVoltAutoCheckBox->isChecked();
