@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -408,6 +409,76 @@ TEST_F(ReportRunWindow, StoppedEarlyTheTestShowsStopAndNoVerdict)
     EXPECT_EQ(results()->item(1, 7)->background().color(), QColor(Qt::black));
     EXPECT_EQ(results()->item(1, 7)->foreground().color(), QColor(0, 255, 0));
     EXPECT_TRUE(form->testReport.TestReportToMainTestBtn->isEnabled());
+}
+
+} // namespace
+
+namespace {
+
+// The power axis is fixed by the power limits at Start; its title follows the readings' unit.
+TEST_F(ReportRunWindow, PowerAxisFollowsTheLimitsAndTheReadingsUnit)
+{
+    struct Case {
+        const char *max, *maxUnit, *min, *minUnit;
+        const char *power;
+        std::optional<double> low, high; // fixed ends; the others fit the points
+        double y;
+        const char *title;
+    };
+    const Case cases[] = {
+        {"500.0000", "mW", "100.0000", "mW", "+300.00E-03", 0.1, 0.5, 0.3, "(W)"},
+        {"n/a", "n/a", "200.0000", "mW", "+300.00E-03", 0.2, {}, 0.3, "(W)"},
+        {"2.0000", "kW", "n/a", "n/a", "+1.5000E+03", {}, 2.0, 1.5, "(kW)"},
+    };
+    enterReportMode();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.power);
+        limit(1, c.max, c.maxUnit, c.min, c.minUnit);
+        readings(c.power);
+        stopTime("0", "0", "1");
+        Press(form->testReport.TestReportStartBtn);
+        if (c.low) {
+            EXPECT_DOUBLE_EQ(form->ReportPowerAxis->min(), *c.low);
+        }
+        if (c.high) {
+            EXPECT_DOUBLE_EQ(form->ReportPowerAxis->max(), *c.high);
+        }
+        seconds(1);
+        ASSERT_FALSE(form->cycle.Measuring);
+        ASSERT_EQ(form->ReportPowerSeries->count(), 1);
+        EXPECT_DOUBLE_EQ(form->ReportPowerSeries->at(0).y(), c.y);
+        EXPECT_EQ(form->ReportPowerAxis->titleText().toStdString(), c.title);
+        // The point stays inside the axis, whichever ends were fixed.
+        EXPECT_LE(form->ReportPowerAxis->min(), c.y);
+        EXPECT_GE(form->ReportPowerAxis->max(), c.y);
+        if (c.low) {
+            EXPECT_DOUBLE_EQ(form->ReportPowerAxis->min(), *c.low);
+        }
+        if (c.high) {
+            EXPECT_DOUBLE_EQ(form->ReportPowerAxis->max(), *c.high);
+        }
+    }
+}
+
+// A lost link halts the test: the clock stands still, no verdict or Stop mark follows, and only
+// "Main Test Monitor" can be used.
+TEST_F(ReportRunWindow, ALostLinkHaltsTheTestAndLocksThePage)
+{
+    enterReportMode();
+    stopTime("0", "0", "20");
+    Press(form->testReport.TestReportStartBtn);
+    seconds(2);
+    form->ReportOffLine();
+    EXPECT_FALSE(form->MeasTimer->isActive());
+    auto &t = form->testReport;
+    for (QWidget *w : std::initializer_list<QWidget *>{t.TestReportStartBtn, t.TestReportStopBtn, t.TestReportSaveBtn,
+                                                       t.TestReportClearBtn, t.TestReportPrintSetupbtn,
+                                                       t.TestReportConfigDefaultBtn, t.TestReportConfigSysPanel})
+        EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+    EXPECT_TRUE(t.TestReportToMainTestBtn->isEnabled());
+    EXPECT_EQ(form->report.TestElapsed, 2U);
+    EXPECT_EQ(Cell(results(), 1, 7), QString());
+    EXPECT_EQ(Cell(t.ReportResultConfigGrid, 22, 3), QString());
 }
 
 } // namespace
