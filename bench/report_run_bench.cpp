@@ -34,8 +34,8 @@ void EvaluateAndFillResults(benchmark::State &state)
     };
     for (int row = 1; row <= 9; ++row)
         for (int column = 2; column <= 5; ++column)
-            form.testReport.ReportLimitGrid->setItem(row, column,
-                                                     new QTableWidgetItem(QString::fromLatin1(limits[row][column - 2])));
+            form.testReport.ReportLimitGrid->setItem(
+                row, column, new QTableWidgetItem(QString::fromLatin1(limits[row][column - 2])));
     form.FillReportHeader();
     form.LoadTestLimits();
     form.cycle.Measuring = true;

@@ -12,8 +12,8 @@
 #include <QLCDNumber>
 #include <QLineEdit>
 #include <QLineSeries>
-#include <QValueAxis>
 #include <QVBoxLayout>
+#include <QValueAxis>
 
 #include <algorithm>
 
@@ -62,10 +62,9 @@ void TZEMForm::StartTestClock()
     report.TestTimeText.clear();
     report.ReportStable = false;
     report.ReportStableSeen = false;
-    const zem::TestClockPlan plan =
-        zem::PlanTestClock(testReport.ReportStopHHEdit->text().toStdString(),
-                           testReport.ReportStopMMEdit->text().toStdString(),
-                           testReport.ReportStopSSEdit->text().toStdString(), report.ReportMethod);
+    const zem::TestClockPlan plan = zem::PlanTestClock(
+        testReport.ReportStopHHEdit->text().toStdString(), testReport.ReportStopMMEdit->text().toStdString(),
+        testReport.ReportStopSSEdit->text().toStdString(), report.ReportMethod);
     report.TestStopSeconds = plan.stopSeconds;
     report.ChartLabelEvery = plan.chartLabelEvery;
     if (report.ReportMethod == 1)
@@ -98,11 +97,12 @@ void TZEMForm::UpdateTestTime()
     testReport.ReportTestSS->display(static_cast<int>(seconds % 60));
     // The text is built from what the displays hold, so it never shows another time than they do.
     const auto shown = [](const QLCDNumber *lcd) { return static_cast<std::uint32_t>(lcd->intValue()); };
-    report.TestTimeText = zem::TestTimeText(shown(testReport.ReportTestHH) * 3600
-                                            + shown(testReport.ReportTestMM) * 60 + shown(testReport.ReportTestSS));
+    report.TestTimeText = zem::TestTimeText(shown(testReport.ReportTestHH) * 3600 + shown(testReport.ReportTestMM) * 60
+                                            + shown(testReport.ReportTestSS));
     WriteSummaryCell(20, QString::fromStdString(report.TestTimeText));
-    WriteSummaryCell(18, testReport.ReportResultMeasGrid->item(1, 4) ? testReport.ReportResultMeasGrid->item(1, 4)->text()
-                                                                      : QString());
+    WriteSummaryCell(18, testReport.ReportResultMeasGrid->item(1, 4)
+                             ? testReport.ReportResultMeasGrid->item(1, 4)->text()
+                             : QString());
 }
 
 void TZEMForm::AddPowerPoint()
@@ -155,7 +155,7 @@ void TZEMForm::UpdatePowerAxisTitle()
 {
     const auto f = static_cast<std::size_t>(zem::PowerFunc);
     const std::string title = zem::PowerAxisTitle({tracking.MeasValue[f], tracking.MeasExp[f]}, tracking.MeasText[f],
-                                                   ReportPowerAxis->titleText().toStdString());
+                                                  ReportPowerAxis->titleText().toStdString());
     if (ReportPowerAxis->titleText().toStdString() != title)
         ReportPowerAxis->setTitleText(QString::fromStdString(title));
 }

@@ -31,29 +31,57 @@ struct HeaderLabel {
 
 // Column 0 and column 2 of the report header in the all-results grid.
 constexpr HeaderLabel kLeftLabels[] = {
-    {0, "Test Report No:"}, {2, "Customer"}, {3, "Name:"}, {4, "Address:"}, {8, "Unit Under Test"},
-    {9, "Manufacturer:"}, {10, "Description:"}, {11, "Model:"}, {12, "Serial Number:"},
-    {13, "Rated Voltage:"}, {14, "Rated Frequency:"}, {15, "Documentation Ref:"}, {17, "Test Conditions"},
-    {18, "Time of Test:"}, {19, "Test Voltage:"}, {20, "Test Frequency:"}, {21, "Voltage Distortion:"},
-    {22, "Voltage Crest Factor:"}, {23, "Temperature:"}, {24, "Humidity:"},
+    {0, "Test Report No:"},
+    {2, "Customer"},
+    {3, "Name:"},
+    {4, "Address:"},
+    {8, "Unit Under Test"},
+    {9, "Manufacturer:"},
+    {10, "Description:"},
+    {11, "Model:"},
+    {12, "Serial Number:"},
+    {13, "Rated Voltage:"},
+    {14, "Rated Frequency:"},
+    {15, "Documentation Ref:"},
+    {17, "Test Conditions"},
+    {18, "Time of Test:"},
+    {19, "Test Voltage:"},
+    {20, "Test Frequency:"},
+    {21, "Voltage Distortion:"},
+    {22, "Voltage Crest Factor:"},
+    {23, "Temperature:"},
+    {24, "Humidity:"},
 };
 constexpr HeaderLabel kRightLabels[] = {
-    {2, "Issuer"}, {3, "Name:"}, {4, "Address:"}, {6, "Date of issue:"}, {8, "Reference Instrument"},
-    {9, "Manufacturer:"}, {10, "Description:"}, {11, "Model:"}, {12, "Serial Number:"},
-    {13, "Firmware Version:"}, {14, "Test Software:"}, {17, "Test Summary"}, {18, "Average Power:"},
-    {19, "Power Limit:"}, {20, "Test Period:"}, {21, "Test Method:"}, {22, "Test Status:"},
-    {26, "Test Officer"}, {27, "Full Name:"},
+    {2, "Issuer"},
+    {3, "Name:"},
+    {4, "Address:"},
+    {6, "Date of issue:"},
+    {8, "Reference Instrument"},
+    {9, "Manufacturer:"},
+    {10, "Description:"},
+    {11, "Model:"},
+    {12, "Serial Number:"},
+    {13, "Firmware Version:"},
+    {14, "Test Software:"},
+    {17, "Test Summary"},
+    {18, "Average Power:"},
+    {19, "Power Limit:"},
+    {20, "Test Period:"},
+    {21, "Test Method:"},
+    {22, "Test Status:"},
+    {26, "Test Officer"},
+    {27, "Full Name:"},
 };
 // The section titles, coloured apart in the header grids.
 constexpr int kLeftTitleRows[] = {0, 2, 8, 17};
 constexpr int kRightTitleRows[] = {2, 8, 17, 26};
 
-const char *const kResultHeaders[] = {"Item", "Function", "Max.Limit", "Min.Limit",
-                                      "Average", "Maximum", "Minimum", "Status"};
+const char *const kResultHeaders[] = {"Item",    "Function", "Max.Limit", "Min.Limit",
+                                      "Average", "Maximum",  "Minimum",   "Status"};
 
 // The header value cells a new test or Clear empties; the reference instrument's stay.
-template <typename Fn>
-void ForEachHeaderValueCell(Fn fn)
+template <typename Fn> void ForEachHeaderValueCell(Fn fn)
 {
     for (int row = 0; row <= 24; ++row)
         fn(row, 1);
@@ -61,7 +89,10 @@ void ForEachHeaderValueCell(Fn fn)
         fn(row, 3);
 }
 
-QString ToQString(std::string_view text) { return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())); }
+QString ToQString(std::string_view text)
+{
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 void FillAllCells(QTableWidget *grid)
 {
@@ -193,8 +224,8 @@ void TZEMForm::ClearTestResults()
     testReport.ReportTestMM->display(0);
     testReport.ReportTestSS->display(0);
     ForEachHeaderValueCell([this](int row, int column) {
-        for (QTableWidget *grid : {testReport.TestReportTempGrid, testReport.ReportResultConfigGrid,
-                                   testReport.ReportResultConfigGrid1})
+        for (QTableWidget *grid :
+             {testReport.TestReportTempGrid, testReport.ReportResultConfigGrid, testReport.ReportResultConfigGrid1})
             PutCell(grid, row, column, QString());
     });
     for (int row = 1; row <= zem::TestRowCount; ++row)
@@ -209,8 +240,8 @@ void TZEMForm::FillReportHeader()
 {
     QTableWidget *temp = testReport.TestReportTempGrid;
     ForEachHeaderValueCell([this](int row, int column) {
-        for (QTableWidget *grid : {testReport.TestReportTempGrid, testReport.ReportResultConfigGrid,
-                                   testReport.ReportResultConfigGrid1})
+        for (QTableWidget *grid :
+             {testReport.TestReportTempGrid, testReport.ReportResultConfigGrid, testReport.ReportResultConfigGrid1})
             PutCell(grid, row, column, QString());
     });
     for (int row = 1; row <= zem::TestRowCount; ++row)
@@ -249,7 +280,7 @@ void TZEMForm::FillReportHeader()
     }
     const QTableWidget *results = testReport.ReportResultMeasGrid;
     WriteSummaryCell(19, QString::fromStdString(zem::PowerLimitText(CellText(results, 1, 2).toStdString(),
-                                                                     CellText(results, 1, 3).toStdString())));
+                                                                    CellText(results, 1, 3).toStdString())));
 }
 
 void TZEMForm::SetupTestItems()
@@ -304,8 +335,8 @@ void TZEMForm::LoadTestLimits()
 void TZEMForm::UpdateReportInterval()
 {
     using namespace std::chrono;
-    report.ReplyTick = static_cast<std::uint32_t>(
-        duration_cast<milliseconds>(platform_.now().time_since_epoch()).count());
+    report.ReplyTick =
+        static_cast<std::uint32_t>(duration_cast<milliseconds>(platform_.now().time_since_epoch()).count());
     const zem::IntervalReading reading = zem::MeasureInterval(report.PollSentTick, report.ReplyTick);
     zem::IntervalTrack track{report.IntervalValue,   report.IntervalMaxValue, report.IntervalMinValue,
                              report.IntervalMaxText, report.IntervalMinText,  report.IntervalStableSeen};

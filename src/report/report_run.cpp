@@ -19,7 +19,8 @@
 void TZEMForm::WireReportRunHandlers()
 {
     connect(ui.TestReportAction, &QAction::triggered, this, [this] { TestReportItem2Click(); });
-    connect(testReport.TestReportToMainTestBtn, &QPushButton::clicked, this, [this] { TestReportToMainTestBtnClick(); });
+    connect(testReport.TestReportToMainTestBtn, &QPushButton::clicked, this,
+            [this] { TestReportToMainTestBtnClick(); });
     connect(testReport.TestReportStartBtn, &QPushButton::clicked, this, [this] { TestReportStartBtnClick(); });
     connect(testReport.TestReportStopBtn, &QPushButton::clicked, this, [this] { TestReportStopBtnClick(); });
     connect(testReport.TestReportClearBtn, &QPushButton::clicked, this, [this] { TestReportClearBtnClick(); });
@@ -222,15 +223,18 @@ void TZEMForm::TestReportStopBtnClick()
     WriteSummaryCell(22, stop);
 }
 
-void TZEMForm::TestReportClearBtnClick() { ClearTestResults(); }
+void TZEMForm::TestReportClearBtnClick()
+{
+    ClearTestResults();
+}
 
 void TZEMForm::SetReportConfigLock()
 {
     const bool unlocked = !cycle.Measuring;
-    for (QWidget *w : std::initializer_list<QWidget *>{
-             testReport.TestReportConfigTestReportPanel, testReport.TestReportConfigSysPanel,
-             testReport.TestReportConfigDefaultBtn, testReport.TestReportConfigLoadBtn,
-             testReport.TestReportConfigSaveBtn})
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{testReport.TestReportConfigTestReportPanel,
+                                          testReport.TestReportConfigSysPanel, testReport.TestReportConfigDefaultBtn,
+                                          testReport.TestReportConfigLoadBtn, testReport.TestReportConfigSaveBtn})
         w->setEnabled(unlocked);
     MarkSettingControls(unlocked ? "Enabled" : "No_Enabled");
 }
@@ -239,11 +243,16 @@ void TZEMForm::MarkSettingControls(const std::string &state)
 {
     const SettingControls &set = ActiveSet();
     const QColor colour = state == "Enabled" ? QColor(0x00, 0xff, 0x00) : QColor(Qt::red);
-    for (QWidget *w : std::initializer_list<QWidget *>{
-             set.MeasMode, set.VoltCorrentRangeGroupBox, set.VoltRange, set.CurrentRange, set.VoltAutoCheckBox,
-             set.CurrentAutoCheckBox, set.SyncSourceSetup, set.FilterSetup, set.AutoZeroSetup, set.CFSetup,
-             set.THDSetup, set.AVGSetup, set.MaxHold, set.ShowLCDScreen, set.PTCheck, set.CTCheck, set.PTEdit,
-             set.CTEdit, set.DisplayPage, set.VAConfigCheckBox}) {
+    for (QWidget *w : std::initializer_list<QWidget *>{set.MeasMode,         set.VoltCorrentRangeGroupBox,
+                                                       set.VoltRange,        set.CurrentRange,
+                                                       set.VoltAutoCheckBox, set.CurrentAutoCheckBox,
+                                                       set.SyncSourceSetup,  set.FilterSetup,
+                                                       set.AutoZeroSetup,    set.CFSetup,
+                                                       set.THDSetup,         set.AVGSetup,
+                                                       set.MaxHold,          set.ShowLCDScreen,
+                                                       set.PTCheck,          set.CTCheck,
+                                                       set.PTEdit,           set.CTEdit,
+                                                       set.DisplayPage,      set.VAConfigCheckBox}) {
         if (!w)
             continue;
         QPalette palette = w->palette();

@@ -51,8 +51,14 @@ std::uint32_t WholeNumber(std::string_view text)
     return value;
 }
 
-bool Below(const Reading &a, const Limit &b) { return CompareReadings(a.value, a.exp, b.value, b.exp) < 0; }
-bool Above(const Reading &a, const Limit &b) { return CompareReadings(a.value, a.exp, b.value, b.exp) > 0; }
+bool Below(const Reading &a, const Limit &b)
+{
+    return CompareReadings(a.value, a.exp, b.value, b.exp) < 0;
+}
+bool Above(const Reading &a, const Limit &b)
+{
+    return CompareReadings(a.value, a.exp, b.value, b.exp) > 0;
+}
 
 } // namespace
 

@@ -87,9 +87,9 @@ std::string_view TestStatusText(const std::array<Verdict, TestRowCount + 1> &row
 // The test clock derived at Start from the stop-time fields (hours, minutes, seconds as typed; an
 // empty or non-numeric field counts 0) and the method (1 Sampling).
 struct TestClockPlan {
-    std::uint32_t stopSeconds = 0;   // 0: the test runs until Stop
-    int chartLabelEvery = 1;         // seconds between labelled chart points
-    std::uint32_t stableAt = 0;      // Sampling: the second the stable phase begins
+    std::uint32_t stopSeconds = 0; // 0: the test runs until Stop
+    int chartLabelEvery = 1;       // seconds between labelled chart points
+    std::uint32_t stableAt = 0;    // Sampling: the second the stable phase begins
 };
 TestClockPlan PlanTestClock(std::string_view hours, std::string_view minutes, std::string_view seconds, int method);
 

@@ -32,12 +32,15 @@ inline SimOptions StandbyModel()
 }
 
 struct MethodCase {
-    int method; // 0 Average, 1 Sampling
+    int method;                        // 0 Average, 1 Sampling
     std::vector<std::string> statuses; // rows 1 to 9
     std::string testStatus;
 };
 
-inline void PrintTo(const MethodCase &c, std::ostream *os) { *os << (c.method == 0 ? "Average" : "Sampling"); }
+inline void PrintTo(const MethodCase &c, std::ostream *os)
+{
+    *os << (c.method == 0 ? "Average" : "Sampling");
+}
 
 class StandbyTest : public ::testing::TestWithParam<std::tuple<Link, MethodCase>> {
 protected:
@@ -88,7 +91,8 @@ protected:
         std::vector<std::string> statuses;
         for (int row = 1; row <= 9; ++row)
             statuses.push_back(t.ReportResultMeasGrid->item(row, 7)->text().toStdString());
-        EXPECT_EQ(statuses, method.statuses) << "maximum power " << t.ReportResultMeasGrid->item(1, 5)->text().toStdString();
+        EXPECT_EQ(statuses, method.statuses)
+            << "maximum power " << t.ReportResultMeasGrid->item(1, 5)->text().toStdString();
         EXPECT_EQ(t.ReportResultConfigGrid->item(22, 3)->text().toStdString(), method.testStatus);
         EXPECT_EQ(t.TestReportTempGrid->item(22, 3)->text().toStdString(), method.testStatus);
         EXPECT_EQ(t.ReportResultConfigGrid->item(20, 3)->text(), QStringLiteral("0000:00:30"));

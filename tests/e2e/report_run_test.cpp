@@ -5,7 +5,10 @@
 namespace report_e2e {
 namespace {
 
-TEST_P(StandbyTest, AWholeTestEndsWithItsVerdicts) { run(); }
+TEST_P(StandbyTest, AWholeTestEndsWithItsVerdicts)
+{
+    run();
+}
 
 INSTANTIATE_TEST_SUITE_P(Serial, StandbyTest,
                          ::testing::Combine(::testing::Values(Link::RS232), ::testing::Values(kAverage, kSampling)),

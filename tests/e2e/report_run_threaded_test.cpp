@@ -6,7 +6,10 @@
 namespace report_e2e {
 namespace {
 
-TEST_P(StandbyTest, AWholeTestEndsWithItsVerdicts) { run(); }
+TEST_P(StandbyTest, AWholeTestEndsWithItsVerdicts)
+{
+    run();
+}
 
 INSTANTIATE_TEST_SUITE_P(Threaded, StandbyTest,
                          ::testing::Combine(::testing::Values(Link::LAN, Link::GPIB),

@@ -39,8 +39,8 @@ TEST(StandbyLoad, DecaysFromItsTransientToTheStandbyPower)
         double at;
         double watts;
     };
-    for (const Step step : {Step{0, 3.3}, Step{2, 0.3 + 3 / std::exp(1.0)}, Step{4, 0.3 + 3 / std::exp(2.0)},
-                            Step{40, 0.3}}) {
+    for (const Step step :
+         {Step{0, 3.3}, Step{2, 0.3 + 3 / std::exp(1.0)}, Step{4, 0.3 + 3 / std::exp(2.0)}, Step{40, 0.3}}) {
         meter.advanceClock(step.at);
         EXPECT_NEAR(powerReading(meter), step.watts, step.watts * 1e-3) << "at " << step.at << " s";
     }

@@ -13,9 +13,15 @@ using zem::Verdict;
 
 namespace {
 
-Limit L(double value, int exp) { return Limit{true, value, exp}; }
+Limit L(double value, int exp)
+{
+    return Limit{true, value, exp};
+}
 const Limit kNone{};
-Reading R(double value, int exp) { return Reading{value, exp}; }
+Reading R(double value, int exp)
+{
+    return Reading{value, exp};
+}
 
 TEST(TestRules, LimitFromItsCells)
 {
@@ -148,16 +154,11 @@ TEST(TestRules, TestClockFromTheStopTime)
         std::uint32_t stableAt;
     };
     const Case cases[] = {
-        {"0", "20", "00", 0, 1200, 300, 0},
-        {"0", "15", "00", 1, 900, 225, 300},
-        {"0", "0", "2", 1, 2, 1, 1},
-        {"0", "0", "3", 1, 3, 1, 1},
-        {"0", "0", "4", 1, 4, 1, 1},
-        {"0", "0", "9", 1, 9, 2, 3},
-        {"", "", "", 0, 0, 1, 0},
-        {"", "", "", 1, 0, 1, 1},
-        {"1", "", "5", 0, 3605, 901, 0},
-        {"9999", "59", "59", 1, 35999999, 8999999, 11999999},
+        {"0", "20", "00", 0, 1200, 300, 0}, {"0", "15", "00", 1, 900, 225, 300},
+        {"0", "0", "2", 1, 2, 1, 1},        {"0", "0", "3", 1, 3, 1, 1},
+        {"0", "0", "4", 1, 4, 1, 1},        {"0", "0", "9", 1, 9, 2, 3},
+        {"", "", "", 0, 0, 1, 0},           {"", "", "", 1, 0, 1, 1},
+        {"1", "", "5", 0, 3605, 901, 0},    {"9999", "59", "59", 1, 35999999, 8999999, 11999999},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.h) + ":" + c.m + ":" + c.s);

@@ -204,7 +204,7 @@ TEST_F(ReportRunWindow, OnLineTheTestCanStartAndLeavingGivesTheListBack)
     std::string headers;
     for (int slot = 1; slot <= table.SlotCount; ++slot)
         headers += (headers.empty() ? "" : ",")
-            + std::string(zem::FindMeasFunction(table.SlotFunc[static_cast<std::size_t>(slot)])->Header);
+                   + std::string(zem::FindMeasFunction(table.SlotFunc[static_cast<std::size_t>(slot)])->Header);
     meter.answer(":NUMERIC:HEADER?", headers);
     meter.clear();
     Press(t.TestReportToMainTestBtn);
