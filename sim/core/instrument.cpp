@@ -92,7 +92,7 @@ Measurement InstrumentState::takeMeasurement()
 {
     if (!meter.hold)
         ++frame;
-    return measure(source, meter, frame);
+    return measure(sourceAt(source, clock), meter, frame);
 }
 
 std::optional<Reply> Instrument::execute(std::string_view line, std::string_view link)
@@ -144,7 +144,7 @@ void Instrument::advanceClock(double seconds)
     state_.clock = std::max(state_.clock, seconds);
     if (step <= 0 || state_.integrator.state() != Integrator::State::Running)
         return;
-    const Measurement m = measure(state_.source, state_.meter, state_.frame);
+    const Measurement m = measure(sourceAt(state_.source, state_.clock), state_.meter, state_.frame);
     const int limit = state_.meter.integMode == IntegMode::Standard ? state_.meter.integTimerSeconds : 0;
     state_.integrator.advance(step, m.value[func::power].value_or(0.0), m.value[func::current].value_or(0.0), limit);
 }

@@ -56,7 +56,7 @@ std::optional<int> rangeOfSpelling(Kind k, std::string_view arg, int crestFactor
 // present signal. Asking does not take a new measurement.
 int rangeInUse(InstrumentState &state, Kind k)
 {
-    const Measurement m = measure(state.source, state.meter, state.frame);
+    const Measurement m = measure(sourceAt(state.source, state.clock), state.meter, state.frame);
     return k == Kind::Volt ? m.voltRange : m.currentRange;
 }
 

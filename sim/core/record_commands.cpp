@@ -46,7 +46,7 @@ void queryWaveVolt(CommandContext &ctx)
 // before, so it does not start a new measurement.
 void queryWaveCurrent(CommandContext &ctx)
 {
-    const Measurement m = measure(ctx.state.source, ctx.state.meter, ctx.state.frame);
+    const Measurement m = measure(sourceAt(ctx.state.source, ctx.state.clock), ctx.state.meter, ctx.state.frame);
     ctx.binary(waveBlock(ctx, m, WaveKind::Current) + "\r\n");
 }
 

@@ -202,6 +202,20 @@ const Key keys[] = {
     {"integ-mode", [](InstrumentState &s, std::string_view v) { return setChoice(s.meter.integMode, v, integModes); }},
     {"integ-func", [](InstrumentState &s, std::string_view v) { return setChoice(s.meter.integFunction, v, integFunctions); }},
     {"integ-time", [](InstrumentState &s, std::string_view v) { return setDuration(s.meter.integTimerSeconds, v); }},
+    {"standby", [](InstrumentState &s, std::string_view v) -> Error {
+         // Switching the standby load on (again) starts its transient now.
+         if (v == "off") {
+             s.source.standby.on = false;
+             return std::nullopt;
+         }
+         if (auto e = setNumber(s.source.standby.watts, v, 0, 1e4))
+             return std::string("takes off or a power in W from 0 to 10000");
+         s.source.standby.on = true;
+         s.source.standby.since = s.clock;
+         return std::nullopt;
+     }},
+    {"standby-start", [](InstrumentState &s, std::string_view v) { return setNumber(s.source.standby.startWatts, v, 0, 1e4); }},
+    {"standby-tau", [](InstrumentState &s, std::string_view v) { return setNumber(s.source.standby.tau, v, 0.001, 1e6); }},
     {"integ-scale", [](InstrumentState &s, std::string_view v) { return setNumber(s.timeScale, v, 0, 1e6); }},
 };
 

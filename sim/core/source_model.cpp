@@ -97,6 +97,31 @@ Signals signalsOf(const SourceModel &source, std::uint64_t frame)
     return s;
 }
 
+double standbyPower(const StandbyLoad &load, double clock)
+{
+    const double age = std::max(0.0, clock - load.since);
+    return load.watts + load.startWatts * std::exp(-age / std::max(load.tau, 1e-9));
+}
+
+SourceModel sourceAt(const SourceModel &source, double clock)
+{
+    if (!source.standby.on)
+        return source;
+    // P = V1 I1 sum(v_n i_n cos(n phi)) with v_n, i_n relative to the fundamentals, and the totals
+    // V = V1 root(sum v_n^2), I = I1 root(sum i_n^2): the total current that gives the power asked.
+    OrderArray v = source.voltHarmonics, i = source.currentHarmonics;
+    v[1] = i[1] = 100.0;
+    const double phi = source.phase * std::numbers::pi / 180.0;
+    double overlap = 0;
+    for (int n = 1; n <= highestOrder; ++n)
+        overlap += v[static_cast<std::size_t>(n)] * i[static_cast<std::size_t>(n)] / 1e4 * std::cos(n * phi);
+    const double vShape = std::sqrt(sumOfSquares(v, 1)) / 100.0, iShape = std::sqrt(sumOfSquares(i, 1)) / 100.0;
+    SourceModel now = source;
+    if (overlap > 0 && source.volts > 0)
+        now.amps = standbyPower(source.standby, clock) * vShape * iShape / (source.volts * overlap);
+    return now;
+}
+
 Measurement measure(const SourceModel &source, const MeterSettings &meter, std::uint64_t frame)
 {
     Measurement m;

@@ -16,6 +16,21 @@ namespace zem::sim {
 inline constexpr int highestOrder = 13;
 using OrderArray = std::array<double, highestOrder + 1>; // index = harmonic order, 0 unused
 
+// A device in standby: switched on at `since` (simulated seconds), it draws a start-up transient of
+// `startWatts` above its standby power that decays with the time constant `tau`, then settles at
+// `watts`. While it is on, the current follows from the voltage, phase and harmonics of the source
+// so that the active power is that value; the source's noise makes it wander a little.
+struct StandbyLoad {
+    bool on = false;
+    double watts = 0.3;
+    double startWatts = 3.0;
+    double tau = 2.0;
+    double since = 0.0;
+};
+
+// The active power of the standby load at simulated time `clock`.
+double standbyPower(const StandbyLoad &load, double clock);
+
 struct SourceModel {
     double volts = 230.0;     // RMS of the alternating voltage, fundamental and harmonics together
     double amps = 0.4;        // RMS of the alternating current
@@ -27,6 +42,7 @@ struct SourceModel {
     double currentDc = 0.0;   // A added to the current
     double noise = 0.05;      // percent: each reading's source values vary by up to this much
     std::uint64_t seed = 1;
+    StandbyLoad standby;
 
     static constexpr OrderArray defaultHarmonics(double third, double fifth)
     {
@@ -51,6 +67,10 @@ struct Signals {
 };
 
 Signals signalsOf(const SourceModel &source, std::uint64_t frame);
+
+// The source at simulated time `clock`: with the standby load on, its current is the one that draws
+// the load's power at that moment (AC part only; DC offsets are left as they are).
+SourceModel sourceAt(const SourceModel &source, double clock);
 
 struct Measurement {
     // By function code; nullopt where the meter has no valid reading (it then answers NAN). The

@@ -464,6 +464,26 @@ public:
     void EvaluateTest();
     void WireReportRunHandlers();
     // (test run: further routines below this line)
+    // The report page's panels and buttons: a page that can run a test (connected) or only be looked at.
+    void SetReportPageEnabled(bool enabled);
+    // The link is lost: everything but "Main Test Monitor" is locked.
+    void LockReportPage();
+    void BuildReportChart();
+    // Applies the power axis' fixed ends and fits the automatic ones to the points drawn.
+    void FitPowerAxis();
+    // The Status column's colours follow its text.
+    void ReportResultMeasGridItemChanged(class QTableWidgetItem *item);
+    // Writes a result cell of limit row r into both result tables and the all-results grid.
+    void WriteResultCell(int row, int column, const QString &text);
+    // Writes a summary cell (column 3) into the three header grids.
+    void WriteSummaryCell(int row, const QString &text);
+    class QValueAxis *ReportPowerAxis = nullptr;
+    class QCategoryAxis *ReportTimeAxis = nullptr;
+    // How the power axis is scaled during this test: fixed ends, or fitted to the points.
+    bool ReportAxisAuto = true;
+    bool ReportAxisUnchanged = false;
+    std::optional<double> ReportAxisMin;
+    std::optional<double> ReportAxisMax;
 
 
     // ---- standby power test: result files, history, printing ------------------------------------------

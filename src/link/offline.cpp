@@ -24,6 +24,7 @@ void TZEMForm::GoOffLine()
 
     LockOffLinePanels();
     measure.MeasItemStopBtn->setEnabled(false);
+    LockReportPage();
 
     setWindowTitle(QStringLiteral("ZEM-4410 Series"));
     link.LastCommand.clear();

@@ -10,6 +10,7 @@
 #include <QPalette>
 #include <QTimer>
 
+#include <chrono>
 #include <cstring>
 
 void TZEMForm::StartPollingCycle()
@@ -138,6 +139,9 @@ void TZEMForm::MeasTimerTimer()
     if (cycle.QueryDue) {
         cycle.NoReplyTicks = 0;
         link.CycleSend = true;
+        if (ReportMode)
+            report.PollSentTick = static_cast<std::uint32_t>(
+                std::chrono::duration_cast<std::chrono::milliseconds>(platform_.now().time_since_epoch()).count());
         SendPollQuery();
         link.CycleSend = false;
         cycle.QueryDue = false;
@@ -164,6 +168,13 @@ void TZEMForm::MeasTimerTimer()
             cycle.QueryDue = true;
             ++cycle.TimeoutCount;
         }
+    }
+
+    // A standby power test counts its time in polling ticks: five make one test second.
+    if (ReportMode && ++report.TestTickCount >= 5) {
+        report.TestTickCount = 0;
+        ++report.TestElapsed;
+        TestClockSecond();
     }
 
     if (cycle.TimeoutCount >= 4) {

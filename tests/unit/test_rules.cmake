@@ -1,0 +1,6 @@
+# Judging a standby power test, its clock, interval and chart rules.
+add_executable(zem_test_rules_tests
+  ${CMAKE_CURRENT_LIST_DIR}/test_rules_test.cpp
+)
+target_link_libraries(zem_test_rules_tests PRIVATE zem_core GTest::gtest_main)
+gtest_discover_tests(zem_test_rules_tests DISCOVERY_TIMEOUT 30 PROPERTIES LABELS unit)
