@@ -429,6 +429,7 @@ public:
     // Default, Load and Save talk to the meter or depend on its set-up: usable only on the report
     // page while a meter is connected.
     void EnableReportConfigButtons(bool enabled);
+    void WriteReferenceInstrument();
     // Empties the report number, the stop time, the grids' values and the limits.
     void ClearReportConfig();
     void SetReportCell(QTableWidget *grid, int row, int column, const QString &text);

@@ -162,4 +162,7 @@ void TZEMForm::UnlockOnLinePanels()
         w->setEnabled(true);
     // The harmonics chart stays locked until harmonics are switched on.
     measure.HarmonicsGraphPanel->setEnabled(false);
+    // A connection made while the report page is shown leaves a test ready to start.
+    SetReportPageEnabled(true);
+    WriteReferenceInstrument();
 }

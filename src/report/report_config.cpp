@@ -181,6 +181,19 @@ private:
 
 } // namespace
 
+// The reference instrument of the report header; written again once the meter has named itself.
+void TZEMForm::WriteReferenceInstrument()
+{
+    const std::pair<int, std::string> reference[] = {
+        {9, "Valmora Instrument"},       {10, "Power Analyzer"},         {11, identity.InstrumentModel},
+        {12, identity.InstrumentSerial}, {13, identity.FirmwareVersion}, {14, SoftwareVersionText},
+    };
+    for (const auto &[row, text] : reference)
+        for (QTableWidget *grid : {testReport.TestReportTempGrid, testReport.ReportResultConfigGrid,
+                                   testReport.ReportResultConfigGrid1})
+            SetReportCell(grid, row, 3, QString::fromStdString(text));
+}
+
 void TZEMForm::SetReportCell(QTableWidget *grid, int row, int column, const QString &text)
 {
     const QSignalBlocker quiet(grid);
@@ -308,13 +321,7 @@ void TZEMForm::FillReportDefaults()
     for (const auto &[row, text] : config1)
         SetReportCell(t.TestReportConfig1Grid, row, 1, text);
 
-    // The reference instrument; the handshake writes these again once the meter has named itself.
-    const std::pair<int, std::string> reference[] = {
-        {9, "Valmora Instrument"},       {10, "Power Analyzer"},         {11, identity.InstrumentModel},
-        {12, identity.InstrumentSerial}, {13, identity.FirmwareVersion}, {14, SoftwareVersionText},
-    };
-    for (const auto &[row, text] : reference)
-        SetReportCell(t.TestReportTempGrid, row, 3, Q(text));
+    WriteReferenceInstrument();
 
     QTableWidget *limits = t.ReportLimitGrid;
     for (int row = 1; row <= zem::kLimitRows; ++row) {

@@ -4,6 +4,8 @@
 #include "measure/functions.h"
 #include "rig.h"
 
+#include <QTableWidget>
+
 #include <QAction>
 #include <QMenu>
 
@@ -67,6 +69,19 @@ TEST_P(Handshake, IdentifiesTheMeterAndUnlocksTheWindow)
     EXPECT_TRUE(form.measure.ListMeasureDataPanel->isEnabled());
     EXPECT_TRUE(form.sysConfig.SysConfigPanel->isEnabled());
     EXPECT_FALSE(form.measure.HarmonicsGraphPanel->isEnabled());
+    // The report's reference instrument names the meter that answered, in the grids a result is
+    // saved and printed from.
+    for (QTableWidget *grid : {form.testReport.TestReportTempGrid, form.testReport.ReportResultConfigGrid,
+                               form.testReport.ReportResultConfigGrid1}) {
+        ASSERT_NE(grid->item(11, 3), nullptr);
+        EXPECT_EQ(grid->item(11, 3)->text(), QStringLiteral("ZEM-4410"));
+        EXPECT_EQ(grid->item(12, 3)->text(), QStringLiteral("A1234567"));
+        EXPECT_EQ(grid->item(13, 3)->text(), QStringLiteral("V1.06"));
+        EXPECT_EQ(grid->item(14, 3)->text(), QStringLiteral("Version:1.191004"));
+    }
+    // A test can be started on the report page without leaving it.
+    EXPECT_TRUE(form.testReport.TestReportStartBtn->isEnabled());
+    EXPECT_FALSE(form.testReport.TestReportStopBtn->isEnabled());
     EXPECT_TRUE(rig.platform.messages().empty());
 
     // Closing hands the meter back to local operation and closes the link.
