@@ -1,4 +1,5 @@
 #include "zemform.h"
+#include "form_hook.h"
 
 #include "formats.h"
 #include "platform.h"
@@ -66,8 +67,14 @@ TZEMForm::TZEMForm(Platform &platform, QWidget *parent)
     InitMainWindow();
 }
 
+FormEventHook::FormEventHook(TZEMForm &form) : QObject(&form), form_(form) {}
+
 TZEMForm::~TZEMForm()
 {
+    const QObjectList children = this->children();
+    for (QObject *child : children)
+        if (dynamic_cast<FormEventHook *>(child) != nullptr)
+            delete child;
     // The application outlives the window and reports focus changes while the window's widgets are
     // torn down; the grid is gone by then.
     disconnect(focusWatch_);

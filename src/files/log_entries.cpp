@@ -1,6 +1,7 @@
 // The "Log Data" group: the tick box, the name and interval entries and their checks, and the run
 // boundaries the polling cycle and the integrator tell the logging about.
 
+#include "app/form_hook.h"
 #include "app/zemform.h"
 #include "files/log_format.h"
 
@@ -43,9 +44,9 @@ const QString kLogNameWarning = QStringLiteral(" ''Log File Name'' Error! ");
 const QString kLogTimeWarning = QStringLiteral(" ''Log Time'' over  range!  1 <= LogTime  <= 3600 !");
 
 // Key presses, Enter and leaving of the two entries.
-class LogEntryFilter : public QObject {
+class LogEntryFilter : public FormEventHook {
 public:
-    explicit LogEntryFilter(TZEMForm &form) : QObject(&form), form_(form) {}
+    explicit LogEntryFilter(TZEMForm &form) : FormEventHook(form) {}
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -74,8 +75,6 @@ protected:
         return false;
     }
 
-private:
-    TZEMForm &form_;
 };
 
 void Refocus(TZEMForm &form, QLineEdit *edit)

@@ -3,6 +3,7 @@
 
 #include "app/choice_groups.h"
 #include "app/platform.h"
+#include "app/form_hook.h"
 #include "app/zemform.h"
 #include "report/ansi_text.h"
 #include "report/report_config_file.h"
@@ -143,9 +144,9 @@ private:
 };
 
 // Key and focus events of the stop-time fields.
-class StopTimeHook : public QObject {
+class StopTimeHook : public FormEventHook {
 public:
-    StopTimeHook(TZEMForm &form, std::array<QLineEdit *, 3> edits) : QObject(&form), form_(form), edits_(edits)
+    StopTimeHook(TZEMForm &form, std::array<QLineEdit *, 3> edits) : FormEventHook(form), edits_(edits)
     {
         for (QLineEdit *edit : edits_)
             edit->installEventFilter(this);
@@ -175,7 +176,6 @@ protected:
     }
 
 private:
-    TZEMForm &form_;
     std::array<QLineEdit *, 3> edits_;
 };
 

@@ -3,6 +3,7 @@
 // chart as a bitmap; a result file is read and checked whole before the history changes.
 
 #include "app/platform.h"
+#include "app/form_hook.h"
 #include "app/zemform.h"
 #include "report/result_file.h"
 
@@ -66,9 +67,9 @@ bool IsEnter(int key)
 }
 
 // Key presses, Enter and leaving of the save panel's file-name field.
-class SaveNameFilter : public QObject {
+class SaveNameFilter : public FormEventHook {
 public:
-    explicit SaveNameFilter(TZEMForm &form) : QObject(&form), form_(form) {}
+    explicit SaveNameFilter(TZEMForm &form) : FormEventHook(form) {}
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -93,8 +94,6 @@ protected:
         return false;
     }
 
-private:
-    TZEMForm &form_;
 };
 
 void Refocus(TZEMForm &form)
