@@ -432,6 +432,9 @@ public:
     // Empties the report number, the stop time, the grids' values and the limits.
     void ClearReportConfig();
     void SetReportCell(QTableWidget *grid, int row, int column, const QString &text);
+    // The report's reference instrument: the meter's maker, kind, identity and this program's version
+    // in the all-results grid; toPage also shows them in the report's header grids.
+    void WriteReferenceInstrument(bool toPage);
     QString ReportCell(const QTableWidget *grid, int row, int column) const;
     // Decimals the limit grid shows its numbers with; the last rewritten limit decides them.
     int LimitDisplayDecimals = 4;

@@ -147,6 +147,7 @@ void TZEMForm::SetConnectionOkBtnClick()
     ui.ConnectionSettingMenu->menuAction()->setEnabled(false);
     link.Connected = true;
     UnlockOnLinePanels();
+    WriteReferenceInstrument(true);
     UpdateStatusBar();
     if (ui.ZEMPage->currentIndex() == PageTestReport)
         ReportMode = true;

@@ -308,13 +308,8 @@ void TZEMForm::FillReportDefaults()
     for (const auto &[row, text] : config1)
         SetReportCell(t.TestReportConfig1Grid, row, 1, text);
 
-    // The reference instrument; the handshake writes these again once the meter has named itself.
-    const std::pair<int, std::string> reference[] = {
-        {9, "Valmora Instrument"},       {10, "Power Analyzer"},         {11, identity.InstrumentModel},
-        {12, identity.InstrumentSerial}, {13, identity.FirmwareVersion}, {14, SoftwareVersionText},
-    };
-    for (const auto &[row, text] : reference)
-        SetReportCell(t.TestReportTempGrid, row, 3, Q(text));
+    // The connection writes these again once the meter has named itself.
+    WriteReferenceInstrument(false);
 
     QTableWidget *limits = t.ReportLimitGrid;
     for (int row = 1; row <= zem::kLimitRows; ++row) {
@@ -323,6 +318,21 @@ void TZEMForm::FillReportDefaults()
                           column % 2 == 0 ? QStringLiteral("0.0000") : Q(zem::LimitStartUnit(row)));
     }
     RefreshReportLimitCells();
+}
+
+void TZEMForm::WriteReferenceInstrument(bool toPage)
+{
+    Ui::TestReportForm &t = testReport;
+    const std::pair<int, std::string> reference[] = {
+        {9, "Valmora Instrument"},       {10, "Power Analyzer"},         {11, identity.InstrumentModel},
+        {12, identity.InstrumentSerial}, {13, identity.FirmwareVersion}, {14, SoftwareVersionText},
+    };
+    for (const auto &[row, text] : reference) {
+        SetReportCell(t.TestReportTempGrid, row, 3, Q(text));
+        if (toPage)
+            for (QTableWidget *grid : {t.ReportResultConfigGrid, t.ReportResultConfigGrid1})
+                SetReportCell(grid, row, 3, Q(text));
+    }
 }
 
 void TZEMForm::ClearReportConfig()
