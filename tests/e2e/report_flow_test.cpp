@@ -141,10 +141,11 @@ TEST_P(StandbyFlow, SavedLoadedAndPrintedReportSaysWhatThePageShowed)
     // The file: 46 lines, the fixed texts and the page's cells.
     const std::string text = ReadAll(textPath);
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 46);
-    EXPECT_EQ(text, Expected(header, table, {{"{PATH}", textPath.toStdString()},
-                                             {"{EXE}", form.ExeDateText},
-                                             {"{DEG}", "\xA2X"}, // the degree and plus-minus signs in code page 950
-                                             {"{PM}", "\xA1\xD3"}}));
+    EXPECT_EQ(text, Expected(header, table,
+                             {{"{PATH}", textPath.toStdString()},
+                              {"{EXE}", form.ExeDateText},
+                              {"{DEG}", "\xA2X"}, // the degree and plus-minus signs in code page 950
+                              {"{PM}", "\xA1\xD3"}}));
 
     // The history view shows the saved values as the page did, and the chart's bitmap.
     rig.platform.clearRecords();
@@ -188,7 +189,8 @@ TEST_P(StandbyFlow, SavedLoadedAndPrintedReportSaysWhatThePageShowed)
         for (int column = 1; column <= 7; ++column)
             if (!Cell(table, row, column).isEmpty())
                 cells << Cell(table, row, column);
-        EXPECT_TRUE(printed.contains(cells.join(' '))) << cells.join(' ').toStdString() << "\n" << printed.toStdString();
+        EXPECT_TRUE(printed.contains(cells.join(' '))) << cells.join(' ').toStdString() << "\n"
+                                                       << printed.toStdString();
     }
 }
 
