@@ -13,6 +13,7 @@
 #include <QLineSeries>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -54,9 +55,20 @@ protected:
 
     void run()
     {
-        const auto &[link, method] = GetParam();
         Rig rig(StandbyModel());
+        run(rig);
+    }
+
+    // Runs the test on a rig made with StandbyModel(); shown puts the window on the screen first.
+    void run(Rig &rig, bool shown = false)
+    {
+        const auto &[link, method] = GetParam();
         ASSERT_TRUE(rig.start()) << rig.sim->lastError();
+        if (shown) {
+            rig.form->show();
+            rig.form->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(rig.form.get()));
+        }
         ASSERT_TRUE(rig.connect(link));
         TZEMForm &form = *rig.form;
         form.ui.TestReportAction->trigger();
