@@ -75,9 +75,9 @@ protected:
         ASSERT_TRUE(form.ReportMode);
 
         auto &t = form.testReport;
-        if (t.TestReportMethodGroup->count() == 0)
-            t.TestReportMethodGroup->setItems({QStringLiteral("Average"), QStringLiteral("Sampling")});
-        t.TestReportMethodGroup->setItemIndex(method.method);
+        // The method is chosen as a user does; choosing it also proposes a stop time, set after it.
+        t.TestReportMethodGroup->button(method.method)->click();
+        ASSERT_EQ(form.report.ReportMethod, method.method);
         t.ReportStopHHEdit->setText(QStringLiteral("0"));
         t.ReportStopMMEdit->setText(QStringLiteral("0"));
         t.ReportStopSSEdit->setText(QStringLiteral("30"));
@@ -108,6 +108,8 @@ protected:
         EXPECT_EQ(t.ReportResultConfigGrid->item(22, 3)->text().toStdString(), method.testStatus);
         EXPECT_EQ(t.TestReportTempGrid->item(22, 3)->text().toStdString(), method.testStatus);
         EXPECT_EQ(t.ReportResultConfigGrid->item(20, 3)->text(), QStringLiteral("0000:00:30"));
+        EXPECT_EQ(t.ReportResultConfigGrid->item(21, 3)->text(),
+                  method.method == 0 ? QStringLiteral("Average") : QStringLiteral("Sampling"));
         EXPECT_EQ(form.ReportPowerSeries->count(), 30);
 
         // Every poll of the test asked for the eleven items.
