@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLCDNumber>
+#include <QLineEdit>
+#include <QTabWidget>
 #include <QLineSeries>
 #include <QTimer>
 
@@ -104,11 +106,24 @@ int main(int argc, char **argv)
     form.mainSet.MaxHold->button(0)->click();
     form.ui.ZEMPage->setCurrentIndex(TZEMForm::PageMeasure);
     shoot("status-lamps.png");
-    form.ui.ZEMPage->setTabVisible(TZEMForm::PageTestReport, true);
-    form.ui.ZEMPage->setCurrentIndex(TZEMForm::PageTestReport);
-    form.testReport.TestReportPage->setCurrentIndex(1);
-    form.testReport.TestReportConfigPage->setCurrentIndex(1);
+    // The Test Report page as the menu opens it: its configuration, then a short standby test (the
+    // polling timer quickened, so that its 20 test seconds pass in a few) with its results and chart.
+    form.ui.TestReportAction->trigger();
+    auto &t = form.testReport;
+    t.TestReportPage->setCurrentIndex(1);
+    t.TestReportConfigPage->setCurrentIndex(0);
+    shoot("report-config.png");
+    t.TestReportConfigPage->setCurrentIndex(1);
     shoot("report-system.png");
+    t.TestReportPage->setCurrentIndex(0);
+    t.ReportStopMMEdit->setText(QStringLiteral("0"));
+    t.ReportStopSSEdit->setText(QStringLiteral("20"));
+    form.MeasTimer->setInterval(40);
+    t.TestReportStartBtn->click();
+    rig.waitUntil([&] { return !form.cycle.Measuring && t.TestReportStartBtn->isEnabled(); }, 60000);
+    shoot("report-results.png");
+    t.ReportResultPage->setCurrentIndex(1);
+    shoot("report-graph.png");
     std::printf("screenshots in %s\n", qPrintable(out));
     return 0;
 }
