@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QLineSeries>
+#include <QHeaderView>
 #include <QTableWidget>
 #include <QValueAxis>
 
@@ -130,6 +131,11 @@ void TZEMForm::BuildResultGrids()
     for (QTableWidget *grid : measGrids)
         FillAllCells(grid);
     FillAllCells(temp);
+    // The on-screen grids share their width out among their columns, so that long values show whole.
+    for (QTableWidget *grid : {testReport.ReportResultConfigGrid, testReport.ReportResultMeasGrid,
+                               testReport.TestReportTempGrid, testReport.ReportResultConfigGrid1,
+                               testReport.ReportResultMeasGrid1})
+        grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
 
     for (const HeaderLabel &label : kLeftLabels)
         PutCell(temp, label.row, 0, QString::fromLatin1(label.text));
