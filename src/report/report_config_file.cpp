@@ -23,7 +23,7 @@ constexpr std::string_view kSystemMarker = "**********SystemConfiguration*******
 constexpr std::string_view kEndMarker = "**********END**********";
 constexpr std::string_view kNull = "(null)";
 
-struct LimitRowSpec {
+struct LimitRowEntry {
     std::string_view name;
     std::string_view key;
     std::string_view startUnit;
@@ -31,7 +31,7 @@ struct LimitRowSpec {
     int unitCount;
 };
 
-constexpr std::array<LimitRowSpec, kLimitRows> kLimitRowSpecs{{
+constexpr std::array<LimitRowEntry, kLimitRows> kLimitRowTable{{
     {"Power", "Power", "mW", {"mW", "W", "kW", "MW", "GW", "TW"}, 6},
     {"Voltage", "Voltage", "V", {"V", "kV", "MV", "GV", "TV"}, 5},
     {"Current", "Current", "mA", {"mA", "A", "kA", "MA", "GA", "TA"}, 6},
@@ -43,9 +43,9 @@ constexpr std::array<LimitRowSpec, kLimitRows> kLimitRowSpecs{{
     {"Result Interval", "ResultInterval", "S", {"S"}, 1},
 }};
 
-const LimitRowSpec *RowSpec(int row)
+const LimitRowEntry *LimitRowOf(int row)
 {
-    return row >= 1 && row <= kLimitRows ? &kLimitRowSpecs[static_cast<std::size_t>(row - 1)] : nullptr;
+    return row >= 1 && row <= kLimitRows ? &kLimitRowTable[static_cast<std::size_t>(row - 1)] : nullptr;
 }
 
 // ---- writing ---------------------------------------------------------------------------------------
@@ -490,30 +490,30 @@ std::string FixedText(double value, int decimals)
 
 std::string_view LimitItemName(int row)
 {
-    const LimitRowSpec *spec = RowSpec(row);
-    return spec != nullptr ? spec->name : std::string_view{};
+    const LimitRowEntry *entry = LimitRowOf(row);
+    return entry != nullptr ? entry->name : std::string_view{};
 }
 
 std::string_view LimitItemKey(int row)
 {
-    const LimitRowSpec *spec = RowSpec(row);
-    return spec != nullptr ? spec->key : std::string_view{};
+    const LimitRowEntry *entry = LimitRowOf(row);
+    return entry != nullptr ? entry->key : std::string_view{};
 }
 
 std::vector<std::string_view> LimitUnitChoices(int row)
 {
-    const LimitRowSpec *spec = RowSpec(row);
-    if (spec == nullptr)
+    const LimitRowEntry *entry = LimitRowOf(row);
+    if (entry == nullptr)
         return {};
     std::vector<std::string_view> units{kNoLimit};
-    units.insert(units.end(), spec->units.begin(), spec->units.begin() + spec->unitCount);
+    units.insert(units.end(), entry->units.begin(), entry->units.begin() + entry->unitCount);
     return units;
 }
 
 std::string_view LimitStartUnit(int row)
 {
-    const LimitRowSpec *spec = RowSpec(row);
-    return spec != nullptr ? spec->startUnit : std::string_view{};
+    const LimitRowEntry *entry = LimitRowOf(row);
+    return entry != nullptr ? entry->startUnit : std::string_view{};
 }
 
 LimitEntry NormalizeLimitEntry(std::string_view value, std::string_view unit, int row, int decimals,
