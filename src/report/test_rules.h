@@ -74,8 +74,8 @@ enum class Verdict { Pass, Fail, NotApplicable };
 
 // A row passes its maximum when both the average and the maximum lie strictly below it, its
 // minimum when both the average and the minimum lie strictly above it; a value equal to its limit
-// fails. Readings are ordered by exponent code first, then mantissa (sign and zero respected), so
-// 600.00 mW counts as below a limit of 0.5000 W. No limit at all gives n/a.
+// fails. Readings and limits compare as the quantities they stand for, whatever their prefixes:
+// 600.00 mW lies above a limit of 0.5000 W. No limit at all gives n/a.
 Verdict JudgeRow(const RowLimits &limits, const RowReadings &readings);
 
 // "Pass", "Fail", "n/a".

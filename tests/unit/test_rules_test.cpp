@@ -94,9 +94,14 @@ TEST(TestRules, VerdictOfARow)
         {"inside both", {L(1.0, 0), L(100, -3)}, {R(300, -3), R(400, -3), R(200, -3)}, Verdict::Pass},
         {"max passes, min fails", {L(1.0, 0), L(250, -3)}, {R(300, -3), R(400, -3), R(200, -3)}, Verdict::Fail},
         {"min passes, max fails", {L(350, -3), L(100, -3)}, {R(300, -3), R(400, -3), R(200, -3)}, Verdict::Fail},
-        // The prefix decides first: 600 mW lies below a limit typed as 0.5 W.
-        {"prefix first", {L(0.5, 0), kNone}, {R(600, -3), R(700, -3), R(500, -3)}, Verdict::Pass},
-        {"kilowatts above watts", {L(999, 0), kNone}, {R(1.0, 3), R(1.0, 3), R(1.0, 3)}, Verdict::Fail},
+        // Limits and readings in different prefixes compare as quantities.
+        {"600 mW above a 0.5 W max", {L(0.5, 0), kNone}, {R(600, -3), R(700, -3), R(500, -3)}, Verdict::Fail},
+        {"0.3 W below a 500 mW max", {L(500, -3), kNone}, {R(0.3001, 0), R(0.3004, 0), R(0.2998, 0)}, Verdict::Pass},
+        {"500 mW equal to a 0.5 W max", {L(0.5, 0), kNone}, {R(400, -3), R(500, -3), R(300, -3)}, Verdict::Fail},
+        {"0.3 W above a 100 mW min", {kNone, L(100, -3)}, {R(0.3, 0), R(0.3, 0), R(0.2998, 0)}, Verdict::Pass},
+        {"90 mW below a 0.1 W min", {kNone, L(0.1, 0)}, {R(300, -3), R(400, -3), R(90, -3)}, Verdict::Fail},
+        {"1 kW above a 999 W max", {L(999, 0), kNone}, {R(1.0, 3), R(1.0, 3), R(1.0, 3)}, Verdict::Fail},
+        {"999 W below a 1 kW max", {L(1.0, 3), kNone}, {R(999, 0), R(999, 0), R(998, 0)}, Verdict::Pass},
         {"volts inside", {L(250, 0), L(200, 0)}, {R(230, 0), R(231, 0), R(229, 0)}, Verdict::Pass},
         {"interval too slow", {L(0.5, 0), kNone}, {R(0.12, 0), R(0.6, 0), R(0.1, 0)}, Verdict::Fail},
         {"interval inside", {L(0.5, 0), L(0.01, 0)}, {R(0.12, 0), R(0.2, 0), R(0.1, 0)}, Verdict::Pass},
