@@ -1,7 +1,10 @@
 // Takes pictures of the window as a user sees it: off-line, the connection dialog, measuring
 // against zem-sim with the list, the enlarged view, the harmonics table and the four charts, and the
 // configuration pages. Run under a real display (Xvfb):
-//   zem_screenshots OUTPUT_FOLDER
+//   zem_screenshots OUTPUT_FOLDER [--standby]
+// With --standby it then runs two standby power tests of 0:01:00 in real time, one per method, by
+// mouse and keyboard as a user would, and saves each, reloads it into the history view and prints it
+// to a PDF file beside the pictures.
 
 #include "app/choice_groups.h"
 #include "rig.h"
@@ -16,9 +19,55 @@
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QLineSeries>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 
 #include <cstdio>
+#include <cstring>
+
+namespace {
+
+// Types a text into an edit as a user does: click into it, select what is there, type, Enter.
+void Type(QLineEdit *edit, const QString &text)
+{
+    QTest::mouseClick(edit, Qt::LeftButton);
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(edit, text);
+    QTest::keyClick(edit, Qt::Key_Return);
+}
+
+// Opens a cell of the limit grid for editing as a user does: the cell made current, then F2.
+QWidget *OpenLimitCell(QTableWidget *grid, int row, int column)
+{
+    grid->setFocus();
+    grid->setCurrentCell(row, column);
+    QTest::keyClick(grid, Qt::Key_F2);
+    return grid->indexWidget(grid->model()->index(row, column));
+}
+
+// The power limits of a standby test (100 mW to 0.5 W, typed in mW); every other item without
+// limits: "n/a", the first entry of its unit lists, taken with Home and Enter.
+void TypeLimits(QTableWidget *grid)
+{
+    for (const int column : {2, 4})
+        if (auto *edit = qobject_cast<QLineEdit *>(OpenLimitCell(grid, 1, column))) {
+            QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(edit, column == 2 ? QStringLiteral("500") : QStringLiteral("100"));
+            QTest::keyClick(edit, Qt::Key_Return);
+        }
+    for (int row = 2; row <= 9; ++row)
+        for (const int column : {3, 5})
+            if (QWidget *combo = OpenLimitCell(grid, row, column)) {
+                QTest::keyClick(combo, Qt::Key_Home);
+                QTest::keyClick(combo, Qt::Key_Return);
+            }
+    QCoreApplication::processEvents();
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -118,12 +167,74 @@ int main(int argc, char **argv)
     t.TestReportPage->setCurrentIndex(0);
     t.ReportStopMMEdit->setText(QStringLiteral("0"));
     t.ReportStopSSEdit->setText(QStringLiteral("20"));
+    const int pollInterval = form.MeasTimer->interval();
     form.MeasTimer->setInterval(40);
     t.TestReportStartBtn->click();
     rig.waitUntil([&] { return !form.cycle.Measuring && t.TestReportStartBtn->isEnabled(); }, 60000);
     shoot("report-results.png");
     t.ReportResultPage->setCurrentIndex(1);
     shoot("report-graph.png");
+    if (argc > 2 && std::strcmp(argv[2], "--standby") == 0) {
+        // The device under test switched on as each test starts: a 10 W transient settling at 0.3 W.
+        form.MeasTimer->setInterval(pollInterval);
+        rig.sim->control("set standby-start=10");
+        rig.sim->control("set standby-tau=2");
+        const QString results = QString::fromStdString(form.folders.ReportResultFolder);
+        t.TestReportPage->setCurrentIndex(1);
+        t.TestReportConfigPage->setCurrentIndex(0);
+        TypeLimits(t.ReportLimitGrid);
+        shoot("standby-limits.png");
+        for (const int method : {0, 1}) {
+            const QString name = method == 0 ? QStringLiteral("Average") : QStringLiteral("Sampling");
+            t.TestReportPage->setCurrentIndex(1);
+            t.TestReportConfigPage->setCurrentIndex(0);
+            QTest::mouseClick(t.TestReportMethodGroup->button(method), Qt::LeftButton);
+            Type(t.ReportStopHHEdit, QStringLiteral("0"));
+            Type(t.ReportStopMMEdit, QStringLiteral("1"));
+            Type(t.ReportStopSSEdit, QStringLiteral("0"));
+            t.TestReportPage->setCurrentIndex(0);
+            rig.sim->control("set standby=0.3");
+            QTest::mouseClick(t.TestReportStartBtn, Qt::LeftButton);
+            rig.waitUntil([&] { return !form.cycle.Measuring && t.TestReportStartBtn->isEnabled(); }, 120000);
+            std::printf("%s: test time %u s, test status %s\n", qPrintable(name), form.report.TestElapsed,
+                        qPrintable(t.ReportResultConfigGrid->item(22, 3)->text()));
+            t.ReportResultPage->setCurrentIndex(0);
+            shoot(qPrintable(QStringLiteral("standby-%1-results.png").arg(name)));
+            t.ReportResultPage->setCurrentIndex(1);
+            shoot(qPrintable(QStringLiteral("standby-%1-graph.png").arg(name)));
+            // Saved under the method's name, then loaded back into the history view.
+            const QStringList before = QDir(results).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+            QTest::mouseClick(t.TestReportSaveBtn, Qt::LeftButton);
+            QLineEdit *saveName = form.reportSaveUi.ReportTestSaveFileNameEdit;
+            QTest::keyClick(saveName, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(saveName, QStringLiteral("Charger") + name);
+            QTest::mouseClick(form.reportSaveUi.ReportTestSaveOkBtn, Qt::LeftButton);
+            QString folder;
+            for (const QString &entry : QDir(results).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+                if (!before.contains(entry))
+                    folder = results + QLatin1Char('/') + entry;
+            const QStringList texts = QDir(folder).entryList({QStringLiteral("*.txt")}, QDir::Files);
+            if (texts.isEmpty()) {
+                std::fprintf(stderr, "%s: the result was not saved\n", qPrintable(name));
+                return 1;
+            }
+            QDir().mkpath(out + QStringLiteral("/results"));
+            for (const QString &file : QDir(folder).entryList(QDir::Files))
+                QFile::copy(folder + QLatin1Char('/') + file, out + QStringLiteral("/results/") + file);
+            rig.platform.fileNames.push_back(folder + QLatin1Char('/') + texts.first());
+            t.TestReportPage->setCurrentIndex(2);
+            QTest::mouseClick(t.HistoryReportLoadBtn, Qt::LeftButton);
+            shoot(qPrintable(QStringLiteral("standby-%1-history.png").arg(name)));
+            const QString pdf = out + QStringLiteral("/standby-%1.pdf").arg(name);
+            rig.platform.printAnswer = [&](QPrinter &printer) {
+                printer.setOutputFormat(QPrinter::PdfFormat);
+                printer.setOutputFileName(pdf);
+                return true;
+            };
+            QTest::mouseClick(t.HistoryReportPrintBtn, Qt::LeftButton);
+            std::printf("%s: saved %s, printed %s\n", qPrintable(name), qPrintable(texts.first()), qPrintable(pdf));
+        }
+    }
     std::printf("screenshots in %s\n", qPrintable(out));
     return 0;
 }
