@@ -88,6 +88,13 @@ struct SettingControls {
     QPushButton *SkipEditBtn = nullptr;
 };
 
+// Where the two Default buttons' set-ups part: the System page switches the harmonics' THD off, the
+// standby test takes it by IEC and shows its current range list again unless skipping hides it.
+struct SettingDefaults {
+    int Harmonics = 0; // THDSetup item
+    bool RevealCurrentRange = false;
+};
+
 // The System Status area of the Measure page (Meas...) or its twin on the Test Report page
 // (ReportMeas...). A confirmed setting and a range or warning reading always write both.
 struct StatusLabels {
@@ -358,6 +365,15 @@ public:
     // Sends the set-up of the active control set to the meter and starts the settling wait whose end
     // hides LoadParaPanel.
     void ApplyAllSettings();
+    // True when the last exchange lost the link (RetryCount 3 or more); the link is then reported
+    // off-line. Whole set-up procedures ask it after every exchange and end at once.
+    bool LinkLost();
+    // Scaling of "PT" or "CT": its state, then its ratio. False when the link was lost.
+    bool SendScaling(const char *kind);
+    // The setting steps both Default buttons take, crest factor to max hold: each control of the set
+    // is set quietly and its routine sends what the meter lacks. False as soon as the link is lost
+    // (reported off-line); nothing is sent after that.
+    bool SendDefaultSettings(SettingControls &set, const SettingDefaults &values);
     void ConfigDefaultBtnClick();
     void WireDefaultsHandlers();
 
