@@ -278,6 +278,9 @@ public:
     // Starts the settling wait after a range change: the page panel of the active set stays locked
     // until limit ticks of 1000 ms have passed.
     void StartRangeSettle(int limit);
+    // A change of page calls a settling wait off: the range timer back to its 2000 ms, the set's
+    // panel unlocked.
+    void CancelRangeSettle(SettingControls &set);
     void ShowIntegStatus();
 
     // ---- setting commands and the System Configuration page ------------------------------------------
@@ -494,6 +497,9 @@ public:
     void WriteResultCell(int row, int column, const QString &text);
     // Writes a summary cell (column 3) into the three header grids.
     void WriteSummaryCell(int row, const QString &text);
+    // Checks the entries a user may have left half-typed (the ratios and the stop time) as if they
+    // were left. False when one is refused or a refusal is still waiting; the refusal is consumed.
+    bool ReportEntriesAccepted();
     class QValueAxis *ReportPowerAxis = nullptr;
     class QCategoryAxis *ReportTimeAxis = nullptr;
     // How the power axis is scaled during this test: fixed ends, or fitted to the points.
@@ -671,7 +677,8 @@ public:
     zem::TrackingFlags CurrentTrackingFlags() const;
     void SetIntegSettingsLocked(bool locked);
     void SetSettingControlsLocked(bool locked);
-    void FollowAutoRanges();
+    // The range indicators and chart units follow the meter's ranges where the set has auto ranging on.
+    void FollowAutoRanges(const SettingControls &set);
     bool CheckLogEntries();
     void StartListLog();
     void EndListLog();
