@@ -3,6 +3,7 @@
 // Test Report page's copies.
 
 #include "app/choice_groups.h"
+#include "fixtures/accessible_actions.h"
 #include "fixtures/meter_window.h"
 #include "measure/functions.h"
 #include "measure/slot_table.h"
@@ -112,17 +113,6 @@ protected:
             std::fill(on->begin() + 1, on->end(), 1);
         form->RefillRangeConfigGroups();
         form->RebuildRangeLists();
-    }
-
-    // A press through the accessibility interface clicks the button a moment later, as it shows the
-    // button pressed first.
-    void Press(QAbstractButton *button)
-    {
-        QSignalSpy clicked(button, &QAbstractButton::clicked);
-        QAccessibleInterface *face = QAccessible::queryAccessibleInterface(button);
-        ASSERT_NE(face, nullptr);
-        face->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-        ASSERT_TRUE(clicked.wait(2000)) << button->objectName().toStdString();
     }
 
     void PressDefault()

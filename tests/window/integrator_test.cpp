@@ -3,6 +3,7 @@
 
 #include "app/choice_groups.h"
 #include "app/zemform.h"
+#include "fixtures/accessible_actions.h"
 #include "fixtures/meter_window.h"
 #include "measure/functions.h"
 #include "measure/slot_table.h"
@@ -30,14 +31,6 @@ namespace {
 
 using Lines = std::vector<std::string>;
 const std::string kOffLine = "Warning|''ZEM-4410'' Connection Off-Line !";
-
-void DoAction(QWidget *w, const QString &action)
-{
-    QAccessibleInterface *a = QAccessible::queryAccessibleInterface(w);
-    ASSERT_NE(a, nullptr);
-    ASSERT_TRUE(a->actionInterface()->actionNames().contains(action)) << w->objectName().toStdString();
-    a->actionInterface()->doAction(action);
-}
 
 QColor TextColour(QWidget *w)
 {
@@ -110,15 +103,6 @@ protected:
 
     void pressEnter(QWidget *w) { QTest::keyClick(w, Qt::Key_Return); }
 
-    // A press through the accessibility interface clicks the button a moment later, as it shows the
-    // button pressed first.
-    void press(QPushButton *button)
-    {
-        QSignalSpy clicked(button, &QPushButton::clicked);
-        DoAction(button, QAccessibleActionInterface::pressAction());
-        ASSERT_TRUE(clicked.wait(2000)) << button->objectName().toStdString();
-    }
-
     std::vector<int> slotCodes;
 };
 
@@ -186,7 +170,7 @@ TEST_F(IntegratorWindow, SetTimeOutsideItsLimitsIsRejectedWithItsWarning)
     EXPECT_TRUE(form->EntryRejected);
     EXPECT_EQ(meter.lines(), Lines{});
     // The next Start only takes the rejection back.
-    press(m.IntegStartBtn);
+    Press(m.IntegStartBtn);
     EXPECT_FALSE(form->EntryRejected);
     EXPECT_EQ(meter.lines(), Lines{});
     EXPECT_EQ(m.IntegStateLab->text(), "Reset");
@@ -249,7 +233,7 @@ TEST_F(IntegratorWindow, SetTimeOutsideItsLimitsIsRejectedWithItsWarning)
     // An empty edit at Start: the focus goes there, nothing else happens.
     platform.clearRecords();
     meter.clear();
-    press(m.IntegStartBtn);
+    Press(m.IntegStartBtn);
     EXPECT_EQ(QApplication::focusWidget(), m.IntegSetTimeHHEdit);
     EXPECT_EQ(platform.messages(), Lines{});
     EXPECT_EQ(meter.lines(), Lines{});
@@ -259,7 +243,7 @@ TEST_F(IntegratorWindow, SetTimeOutsideItsLimitsIsRejectedWithItsWarning)
     typeInto(m.IntegSetTimeSSEdit, "0");
     platform.clearRecords();
     meter.clear();
-    press(m.IntegStartBtn);
+    Press(m.IntegStartBtn);
     EXPECT_EQ(platform.messages(), Lines{"Warning| Setting time is not set !"});
     EXPECT_FALSE(Contains(meter.lines(), ":INTEGRATE:START"));
     EXPECT_FALSE(Contains(meter.lines(), ":NUMERIC:HEADER?"));
@@ -316,7 +300,7 @@ TEST_F(IntegratorWindow, StartStopAndResetRunTheStateMachine)
         meter.clear();
         const long replies = form->cycle.NumericReplies;
         if (step.press)
-            press(step.press);
+            Press(step.press);
         else
             reportElapsed(step.elapsed);
         ASSERT_TRUE(TestPlatform::waitUntil(

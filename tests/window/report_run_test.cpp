@@ -4,6 +4,7 @@
 
 #include "app/choice_groups.h"
 #include "app/zemform.h"
+#include "fixtures/accessible_actions.h"
 #include "fixtures/meter_window.h"
 #include "measure/functions.h"
 #include "measure/slot_table.h"
@@ -35,21 +36,6 @@ using Lines = std::vector<std::string>;
 
 // The meter's numeric list during a test, in slot order.
 const int kSlotCodes[] = {0, 3, 6, 11, 12, 13, 15, 17, 26, 27, 28};
-
-void DoAction(QWidget *w, const QString &action)
-{
-    QAccessibleInterface *a = QAccessible::queryAccessibleInterface(w);
-    ASSERT_NE(a, nullptr);
-    ASSERT_TRUE(a->actionInterface()->actionNames().contains(action)) << w->objectName().toStdString();
-    a->actionInterface()->doAction(action);
-}
-
-void Press(QPushButton *button)
-{
-    QSignalSpy clicked(button, &QPushButton::clicked);
-    DoAction(button, QAccessibleActionInterface::pressAction());
-    ASSERT_TRUE(clicked.wait(2000)) << button->objectName().toStdString();
-}
 
 QString Cell(const QTableWidget *grid, int row, int column)
 {
