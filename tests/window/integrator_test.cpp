@@ -65,10 +65,7 @@ protected:
         // The meter's numeric list as the window sets it up, and its readings.
         const zem::SlotTable table = zem::BuildSlotTable(form->list.ListItemFunc, form->list.ListItemCount);
         slotCodes.assign(table.SlotFunc.begin() + 1, table.SlotFunc.begin() + table.SlotCount + 1);
-        std::string headers;
-        for (int code : slotCodes)
-            headers += (headers.empty() ? "" : ",") + std::string(zem::FindMeasFunction(code)->Header);
-        meter.answer(":NUMERIC:HEADER?", headers);
+        answerHeaders(slotCodes);
         meter.answer(":STATUS:ERROR?", "No Error");
         meter.answer(":RECALL:WARN?", "0000"); // the range warning's tick between runs
         reportElapsed(0);

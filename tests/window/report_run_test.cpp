@@ -53,10 +53,7 @@ protected:
         form->link.Connected = true;
         form->settings.KnownPtRatio = 1000;
         form->settings.KnownCtRatio = 1000;
-        std::string headers;
-        for (int code : kSlotCodes)
-            headers += (headers.empty() ? "" : ",") + std::string(zem::FindMeasFunction(code)->Header);
-        meter.answer(":NUMERIC:HEADER?", headers);
+        answerHeaders(kSlotCodes);
         meter.answer(":STATUS:ERROR?", "No Error");
         meter.answer(":RECALL:WARN?", "0000");
         readings("+300.00E-03");
@@ -187,11 +184,7 @@ TEST_F(ReportRunWindow, OnLineTheTestCanStartAndLeavingGivesTheListBack)
     ASSERT_FALSE(form->cycle.Measuring);
 
     const zem::SlotTable table = zem::BuildSlotTable(form->list.ListItemFunc, form->list.ListItemCount);
-    std::string headers;
-    for (int slot = 1; slot <= table.SlotCount; ++slot)
-        headers += (headers.empty() ? "" : ",")
-                   + std::string(zem::FindMeasFunction(table.SlotFunc[static_cast<std::size_t>(slot)])->Header);
-    meter.answer(":NUMERIC:HEADER?", headers);
+    answerHeaders(std::span(table.SlotFunc).subspan(1, static_cast<std::size_t>(table.SlotCount)));
     meter.clear();
     Press(t.TestReportToMainTestBtn);
     EXPECT_FALSE(form->ReportMode);
