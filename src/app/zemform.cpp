@@ -467,12 +467,6 @@ void TZEMForm::ZEMPageChange(int index)
         if (index == PageSystemConfiguration)
             sysConfig.SysConfigPanel->setFocus();
     }
-    if (RangeSettlePending) {
-        WarnRangeTimer->setInterval(2000);
-        sysConfig.SysConfigPanel->setEnabled(true);
-    }
-    RangeSettlePending = false;
-    RangeSettleTicks = 0;
-    RangeSettleLimit = 1;
+    CancelRangeSettle(mainSet);
 }
 

@@ -88,6 +88,13 @@ struct SettingControls {
     QPushButton *SkipEditBtn = nullptr;
 };
 
+// Where the two Default buttons' set-ups part: the System page switches the harmonics' THD off, the
+// standby test takes it by IEC and shows its current range list again unless skipping hides it.
+struct SettingDefaults {
+    int Harmonics = 0; // THDSetup item
+    bool RevealCurrentRange = false;
+};
+
 // The System Status area of the Measure page (Meas...) or its twin on the Test Report page
 // (ReportMeas...). A confirmed setting and a range or warning reading always write both.
 struct StatusLabels {
@@ -271,6 +278,9 @@ public:
     // Starts the settling wait after a range change: the page panel of the active set stays locked
     // until limit ticks of 1000 ms have passed.
     void StartRangeSettle(int limit);
+    // A change of page calls a settling wait off: the range timer back to its 2000 ms, the set's
+    // panel unlocked.
+    void CancelRangeSettle(SettingControls &set);
     void ShowIntegStatus();
 
     // ---- setting commands and the System Configuration page ------------------------------------------
@@ -358,6 +368,15 @@ public:
     // Sends the set-up of the active control set to the meter and starts the settling wait whose end
     // hides LoadParaPanel.
     void ApplyAllSettings();
+    // True when the last exchange lost the link (RetryCount 3 or more); the link is then reported
+    // off-line. Whole set-up procedures ask it after every exchange and end at once.
+    bool LinkLost();
+    // Scaling of "PT" or "CT": its state, then its ratio. False when the link was lost.
+    bool SendScaling(const char *kind);
+    // The setting steps both Default buttons take, crest factor to max hold: each control of the set
+    // is set quietly and its routine sends what the meter lacks. False as soon as the link is lost
+    // (reported off-line); nothing is sent after that.
+    bool SendDefaultSettings(SettingControls &set, const SettingDefaults &values);
     void ConfigDefaultBtnClick();
     void WireDefaultsHandlers();
 
@@ -478,6 +497,9 @@ public:
     void WriteResultCell(int row, int column, const QString &text);
     // Writes a summary cell (column 3) into the three header grids.
     void WriteSummaryCell(int row, const QString &text);
+    // Checks the entries a user may have left half-typed (the ratios and the stop time) as if they
+    // were left. False when one is refused or a refusal is still waiting; the refusal is consumed.
+    bool ReportEntriesAccepted();
     class QValueAxis *ReportPowerAxis = nullptr;
     class QCategoryAxis *ReportTimeAxis = nullptr;
     // How the power axis is scaled during this test: fixed ends, or fitted to the points.
@@ -655,7 +677,8 @@ public:
     zem::TrackingFlags CurrentTrackingFlags() const;
     void SetIntegSettingsLocked(bool locked);
     void SetSettingControlsLocked(bool locked);
-    void FollowAutoRanges();
+    // The range indicators and chart units follow the meter's ranges where the set has auto ranging on.
+    void FollowAutoRanges(const SettingControls &set);
     bool CheckLogEntries();
     void StartListLog();
     void EndListLog();

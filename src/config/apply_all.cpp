@@ -51,23 +51,17 @@ void TZEMForm::ApplyAllSettings()
     std::optional<int> loadedCurrent = std::exchange(LoadedCurrentRange, std::nullopt);
     // Every step is followed by the link check: a lost link ends the apply at once and leaves the
     // loading panel to the off-line state.
-    const auto lost = [this] {
-        if (link.RetryCount < 3)
-            return false;
-        ReportOffLine();
-        return true;
-    };
     SetMeasureMode();
-    if (lost())
+    if (LinkLost())
         return;
     SendRangeConfig(RangeKind::Volt);
-    if (lost())
+    if (LinkLost())
         return;
     SendRangeConfig(RangeKind::Current);
-    if (lost())
+    if (LinkLost())
         return;
     SetRangeSkipping();
-    if (lost())
+    if (LinkLost())
         return;
     // Rebuilding the lists selects the range the meter holds; the range the page shows is the one
     // to send, unless a loaded file named one.
@@ -85,20 +79,15 @@ void TZEMForm::ApplyAllSettings()
     for (void (TZEMForm::*step)() : {&TZEMForm::SetSyncSource, &TZEMForm::SetFilter, &TZEMForm::SetAutoZero,
                                      &TZEMForm::SetHarmonicsThd, &TZEMForm::SetAveraging}) {
         (this->*step)();
-        if (lost())
+        if (LinkLost())
             return;
     }
-    for (const char *kind : {"PT", "CT"}) {
-        SetScalingState(kind);
-        if (lost())
+    for (const char *kind : {"PT", "CT"})
+        if (!SendScaling(kind))
             return;
-        SetScalingRatio(kind);
-        if (lost())
-            return;
-    }
     for (void (TZEMForm::*step)() : {&TZEMForm::SetLcdDisplay, &TZEMForm::SetDisplayPage, &TZEMForm::SetMaxHold}) {
         (this->*step)();
-        if (lost())
+        if (LinkLost())
             return;
     }
     // The meter needs a few seconds on its new ranges; the loading panel stays up until the settling

@@ -12,10 +12,10 @@ void TZEMForm::SetSettingControlsLocked(bool locked)
 }
 
 // With auto ranging the meter picks its ranges itself; every numeric reply says which.
-void TZEMForm::FollowAutoRanges()
+void TZEMForm::FollowAutoRanges(const SettingControls &set)
 {
-    const bool volt = mainSet.VoltAutoCheckBox->isChecked();
-    const bool current = mainSet.CurrentAutoCheckBox->isChecked();
+    const bool volt = set.VoltAutoCheckBox->isChecked();
+    const bool current = set.CurrentAutoCheckBox->isChecked();
     if (volt)
         ShowRangeLabel(zem::RangeKind::Volt);
     if (current)

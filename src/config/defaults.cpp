@@ -1,7 +1,8 @@
 // The "Default" button of the System Configuration page: every setting, the list of measured items,
 // the log options and the integrator go back to fixed defaults. Each setting is set on the page
 // quietly and then sent through its own routine, so the meter is told only what it does not hold
-// already; the integrator reset always goes out.
+// already; the integrator reset always goes out. The setting steps are the Test Report page's
+// Default too, on its copies of the controls.
 
 #include "app/choice_groups.h"
 #include "app/zemform.h"
@@ -47,16 +48,109 @@ void SetText(QLineEdit *edit, const QString &text)
     edit->setText(text);
 }
 
-// Fixed range, auto ranging off, on the page; the routines send what the meter lacks.
-void ShowFixedRange(TZEMForm &form, RangeKind kind)
+} // namespace
+
+bool TZEMForm::LinkLost()
 {
-    Tick(AutoBox(form.mainSet, kind), false);
-    RangeGroup(form.mainSet, kind)->setEnabled(true);
-    for (StatusLabels &labels : form.statusSets)
-        AutoLab(labels, kind)->setVisible(false);
+    if (link.RetryCount < 3)
+        return false;
+    ReportOffLine();
+    return true;
 }
 
-} // namespace
+bool TZEMForm::SendScaling(const char *kind)
+{
+    SetScalingState(kind);
+    if (LinkLost())
+        return false;
+    // The ratio goes out with scaling off too, or the meter would keep one the page no longer shows
+    // and apply it as soon as scaling is switched on at the meter.
+    SetScalingRatio(kind);
+    return !LinkLost();
+}
+
+bool TZEMForm::SendDefaultSettings(SettingControls &set, const SettingDefaults &values)
+{
+    // In the order the meter needs them: crest factor and mode before the ranges.
+    set.CFSetup->setItemIndex(0);
+    SetCrestFactor();
+    if (LinkLost())
+        return false;
+    set.MeasMode->setItemIndex(1);
+    SetMeasureMode();
+    if (LinkLost())
+        return false;
+    for (RangeKind kind : {RangeKind::Volt, RangeKind::Current}) {
+        CheckGroup *group = kind == RangeKind::Volt ? skipUi.VoltRangeConfig : skipUi.CurrentRangeConfig;
+        for (int index = 0; index < group->count(); ++index)
+            group->setChecked(index, true);
+        const std::span<int> on =
+            kind == RangeKind::Volt ? std::span<int>(ranges.VoltRangeOn) : std::span<int>(ranges.CurrentRangeOn);
+        std::fill(on.begin() + 1, on.end(), 1); // the flags count from entry 1
+        SendRangeConfig(kind);
+        if (LinkLost())
+            return false;
+    }
+    Tick(set.VAConfigCheckBox, false);
+    SetRangeSkipping();
+    if (LinkLost())
+        return false;
+    RebuildRangeLists();
+    // A fixed range, auto ranging off, on the page; the routines send what the meter lacks.
+    for (const auto &[kind, index] :
+         {std::pair{RangeKind::Volt, kDefaultVoltRange}, std::pair{RangeKind::Current, kDefaultCurrentRange}}) {
+        Tick(AutoBox(set, kind), false);
+        RangeGroup(set, kind)->setEnabled(true);
+        if (kind == RangeKind::Current && values.RevealCurrentRange)
+            RangeGroup(set, kind)->setVisible(!ranges.RangeSkipEnabled);
+        for (StatusLabels &labels : statusSets)
+            AutoLab(labels, kind)->setVisible(false);
+        SetAutoRange(kind, "0");
+        if (LinkLost())
+            return false;
+        RangeGroup(set, kind)->setItemIndex(index);
+        SetRange(kind, index);
+        if (LinkLost())
+            return false;
+    }
+    const struct {
+        RadioGroup *group;
+        int item;
+        void (TZEMForm::*send)();
+    } plain[] = {{set.SyncSourceSetup, 0, &TZEMForm::SetSyncSource},
+                 {set.FilterSetup, 1, &TZEMForm::SetFilter},
+                 {set.AutoZeroSetup, 1, &TZEMForm::SetAutoZero},
+                 {set.THDSetup, values.Harmonics, &TZEMForm::SetHarmonicsThd},
+                 {set.AVGSetup, 1, &TZEMForm::SetAveraging}};
+    for (const auto &step : plain) {
+        step.group->setItemIndex(step.item);
+        (this->*step.send)();
+        if (LinkLost())
+            return false;
+    }
+    // Scaling off with a ratio of 1.
+    for (const char *kind : {"PT", "CT"}) {
+        const bool pt = kind[0] == 'P';
+        Tick(pt ? set.PTCheck : set.CTCheck, false);
+        SetText(pt ? set.PTEdit : set.CTEdit, QStringLiteral("1.000"));
+        if (!SendScaling(kind))
+            return false;
+    }
+    set.ShowLCDScreen->setItemIndex(0);
+    SetLcdDisplay();
+    if (LinkLost())
+        return false;
+    {
+        const QSignalBlocker quiet(set.DisplayPage);
+        set.DisplayPage->setCurrentIndex(0);
+    }
+    SetDisplayPage();
+    if (LinkLost())
+        return false;
+    set.MaxHold->setItemIndex(1);
+    SetMaxHold();
+    return !LinkLost();
+}
 
 void TZEMForm::ConfigDefaultBtnClick()
 {
@@ -67,15 +161,6 @@ void TZEMForm::ConfigDefaultBtnClick()
     LoadParaPanel->raise();
     LoadParaPanel->repaint();
     ui.ZEMPage->setEnabled(false);
-
-    // After every exchange: a lost link ends the defaults at once and leaves the panel to the
-    // off-line state.
-    const auto lost = [this] {
-        if (link.RetryCount < 3)
-            return false;
-        ReportOffLine();
-        return true;
-    };
 
     // Log options.
     Tick(measure.LogCheck, false);
@@ -115,84 +200,8 @@ void TZEMForm::ConfigDefaultBtnClick()
         return; // the list set-up has reported the link lost
     InitEnlargeBox(0);
 
-    // The settings, in the order the meter needs them: crest factor and mode before the ranges.
-    mainSet.CFSetup->setItemIndex(0);
-    SetCrestFactor();
-    if (lost())
-        return;
-    mainSet.MeasMode->setItemIndex(1);
-    SetMeasureMode();
-    if (lost())
-        return;
-    for (RangeKind kind : {RangeKind::Volt, RangeKind::Current}) {
-        CheckGroup *group = kind == RangeKind::Volt ? skipUi.VoltRangeConfig : skipUi.CurrentRangeConfig;
-        for (int index = 0; index < group->count(); ++index)
-            group->setChecked(index, true);
-        const std::span<int> on =
-            kind == RangeKind::Volt ? std::span<int>(ranges.VoltRangeOn) : std::span<int>(ranges.CurrentRangeOn);
-        std::fill(on.begin() + 1, on.end(), 1); // the flags count from entry 1
-        SendRangeConfig(kind);
-        if (lost())
-            return;
-    }
-    Tick(mainSet.VAConfigCheckBox, false);
-    SetRangeSkipping();
-    RebuildRangeLists();
-    if (lost())
-        return;
-    for (const auto &[kind, index] :
-         {std::pair{RangeKind::Volt, kDefaultVoltRange}, std::pair{RangeKind::Current, kDefaultCurrentRange}}) {
-        ShowFixedRange(*this, kind);
-        SetAutoRange(kind, "0");
-        if (lost())
-            return;
-        RangeGroup(mainSet, kind)->setItemIndex(index);
-        SetRange(kind, index);
-        if (lost())
-            return;
-    }
-    const struct {
-        RadioGroup *group;
-        int item;
-        void (TZEMForm::*send)();
-    } plain[] = {{mainSet.SyncSourceSetup, 0, &TZEMForm::SetSyncSource},
-                 {mainSet.FilterSetup, 1, &TZEMForm::SetFilter},
-                 {mainSet.AutoZeroSetup, 1, &TZEMForm::SetAutoZero},
-                 {mainSet.THDSetup, 2, &TZEMForm::SetHarmonicsThd},
-                 {mainSet.AVGSetup, 1, &TZEMForm::SetAveraging}};
-    for (const auto &step : plain) {
-        step.group->setItemIndex(step.item);
-        (this->*step.send)();
-        if (lost())
-            return;
-    }
-    // Scaling off with a ratio of 1 on the page; the ratio is sent too, or the meter would keep one
-    // the page no longer shows and apply it as soon as scaling is switched on at the meter.
-    for (const char *kind : {"PT", "CT"}) {
-        const bool pt = kind[0] == 'P';
-        Tick(pt ? mainSet.PTCheck : mainSet.CTCheck, false);
-        SetText(pt ? mainSet.PTEdit : mainSet.CTEdit, QStringLiteral("1.000"));
-        SetScalingState(kind);
-        if (lost())
-            return;
-        SetScalingRatio(kind);
-        if (lost())
-            return;
-    }
-    mainSet.ShowLCDScreen->setItemIndex(0);
-    SetLcdDisplay();
-    if (lost())
-        return;
-    {
-        const QSignalBlocker quiet(mainSet.DisplayPage);
-        mainSet.DisplayPage->setCurrentIndex(0);
-    }
-    SetDisplayPage();
-    if (lost())
-        return;
-    mainSet.MaxHold->setItemIndex(1);
-    SetMaxHold();
-    if (lost())
+    // A lost link ends the defaults at once and leaves the panel to the off-line state.
+    if (!SendDefaultSettings(mainSet, {.Harmonics = 2}))
         return;
     // The graph tick boxes' handlers only tell the polling worker what to poll.
     measure.VoltCurrentGraph->setChecked(true);
@@ -201,11 +210,11 @@ void TZEMForm::ConfigDefaultBtnClick()
     // The integrator: a manual run of watt-hours, reset, without a set time.
     SelectIntegModeItem(0);
     SetIntegMode();
-    if (lost())
+    if (LinkLost())
         return;
     SelectIntegFuncItem(0);
     SetIntegFunction();
-    if (lost())
+    if (LinkLost())
         return;
     cycle.IntegRunning = false;
     cycle.IntegStopped = false;
@@ -213,14 +222,14 @@ void TZEMForm::ConfigDefaultBtnClick()
     cycle.IntegPostStopPolls = 0;
     cycle.IntegRunTicks = 0;
     SendIntegAction("Reset");
-    if (lost())
+    if (LinkLost())
         return;
     tracking.IntegElapsedSeconds = 0;
     for (QLCDNumber *number : {measure.IntegTestTimeHH, measure.IntegTestTimeMM, measure.IntegTestTimeSS})
         number->display(QStringLiteral("00"));
     ShowIntegSetTime(0, 0, 0);
     SetIntegTimer();
-    if (lost())
+    if (LinkLost())
         return;
 
     LoadParaPanel->hide();

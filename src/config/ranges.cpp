@@ -184,3 +184,14 @@ void TZEMForm::StartRangeSettle(int limit)
     WarnRangeTimer->start();
     ActiveSet().Panel->setEnabled(false);
 }
+
+void TZEMForm::CancelRangeSettle(SettingControls &set)
+{
+    if (RangeSettlePending) {
+        WarnRangeTimer->setInterval(2000);
+        set.Panel->setEnabled(true);
+    }
+    RangeSettlePending = false;
+    RangeSettleTicks = 0;
+    RangeSettleLimit = 1;
+}

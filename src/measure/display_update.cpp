@@ -42,7 +42,7 @@ void TZEMForm::UpdateMeasDisplay()
     if (cycle.Measuring) {
         cycle.TrackingRestartPending = false;
         if (!cycle.IntegRunning && !cycle.IntegStopped)
-            FollowAutoRanges();
+            FollowAutoRanges(mainSet);
         for (int row = 1; row <= list.ListItemCount; ++row) {
             const int code = list.ListItemFunc[static_cast<std::size_t>(row)];
             // A screen item code the meter reported outside the list's functions names no function,

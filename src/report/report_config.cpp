@@ -501,13 +501,7 @@ void TZEMForm::TestReportConfigPageChange(int index)
         }
         t.TestReportConfigTestReportPanel->setFocus();
     }
-    if (RangeSettlePending) {
-        WarnRangeTimer->setInterval(2000);
-        reportSet.Panel->setEnabled(true);
-    }
-    RangeSettlePending = false;
-    RangeSettleTicks = 0;
-    RangeSettleLimit = 1;
+    CancelRangeSettle(reportSet);
 }
 
 void TZEMForm::TestReportPageChange(int index)
@@ -527,13 +521,7 @@ void TZEMForm::TestReportPageChange(int index)
         if (index == t.TestReportPage->indexOf(t.TestReportConfigurationTab))
             t.TestReportConfigTestReportPanel->setFocus();
     }
-    if (RangeSettlePending) {
-        WarnRangeTimer->setInterval(2000);
-        reportSet.Panel->setEnabled(true);
-    }
-    RangeSettlePending = false;
-    RangeSettleTicks = 0;
-    RangeSettleLimit = 1;
+    CancelRangeSettle(reportSet);
 }
 
 void TZEMForm::WireReportConfigHandlers()

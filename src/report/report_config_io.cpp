@@ -28,9 +28,6 @@ namespace {
 
 // A configuration file is a few kilobytes; anything much larger is not one.
 constexpr qint64 kMaxFileBytes = 1 << 20;
-// The 600 V range and the 20 A range of crest factor 3, by range index.
-constexpr int kTestVoltRange = 5;
-constexpr int kTestCurrentRange = 11;
 
 std::string Std(const QString &text)
 {
@@ -174,95 +171,7 @@ void TZEMForm::TestReportConfigDefaultBtnClick()
     // The test's set-up, one step after the other through the setting routines, which send what the
     // meter does not hold already. A lost link ends the sequence and leaves the panel to the off-line
     // state.
-    SettingControls &s = reportSet;
-    const auto lost = [this] {
-        if (link.RetryCount < 3)
-            return false;
-        ReportOffLine();
-        return true;
-    };
-    s.CFSetup->setItemIndex(0);
-    SetCrestFactor();
-    if (lost())
-        return;
-    s.MeasMode->setItemIndex(1);
-    SetMeasureMode();
-    for (RangeKind kind : {RangeKind::Volt, RangeKind::Current}) {
-        if (lost())
-            return;
-        CheckGroup *group = ConfigGroup(*this, kind);
-        for (int index = 0; index < group->count(); ++index)
-            group->setChecked(index, true);
-        const std::span<int> on = RangeOnFlags(*this, kind);
-        std::fill(on.begin() + 1, on.end(), 1); // the flags count from entry 1
-        SendRangeConfig(kind);
-    }
-    if (lost())
-        return;
-    Tick(s.VAConfigCheckBox, false);
-    SetRangeSkipping();
-    for (const auto &[kind, index] :
-         {std::pair{RangeKind::Volt, kTestVoltRange}, std::pair{RangeKind::Current, kTestCurrentRange}}) {
-        if (lost())
-            return;
-        if (kind == RangeKind::Volt)
-            RebuildRangeLists();
-        Tick(AutoBox(s, kind), false);
-        RangeGroup(s, kind)->setEnabled(true);
-        if (kind == RangeKind::Current)
-            RangeGroup(s, kind)->setVisible(!ranges.RangeSkipEnabled);
-        for (StatusLabels &labels : statusSets)
-            AutoLab(labels, kind)->setVisible(false);
-        SetAutoRange(kind, "0");
-        if (lost())
-            return;
-        RangeGroup(s, kind)->setItemIndex(index);
-        SetRange(kind, index);
-    }
-    const struct {
-        RadioGroup *group;
-        int item;
-        void (TZEMForm::*send)();
-    } plain[] = {{s.SyncSourceSetup, 0, &TZEMForm::SetSyncSource},
-                 {s.FilterSetup, 1, &TZEMForm::SetFilter},
-                 {s.AutoZeroSetup, 1, &TZEMForm::SetAutoZero},
-                 {s.THDSetup, 0, &TZEMForm::SetHarmonicsThd},
-                 {s.AVGSetup, 1, &TZEMForm::SetAveraging}};
-    for (const auto &step : plain) {
-        if (lost())
-            return;
-        step.group->setItemIndex(step.item);
-        (this->*step.send)();
-    }
-    // Scaling off with a ratio of 1; the ratio goes to the meter too, as the System page's defaults
-    // send it, or the meter would keep a ratio the page no longer shows.
-    for (const char *kind : {"PT", "CT"}) {
-        if (lost())
-            return;
-        const bool pt = kind[0] == 'P';
-        Tick(pt ? s.PTCheck : s.CTCheck, false);
-        SetText(pt ? s.PTEdit : s.CTEdit, QStringLiteral("1.000"));
-        SetScalingState(kind);
-        if (lost())
-            return;
-        SetScalingRatio(kind);
-    }
-    if (lost())
-        return;
-    s.ShowLCDScreen->setItemIndex(0);
-    SetLcdDisplay();
-    if (lost())
-        return;
-    {
-        const QSignalBlocker quiet(s.DisplayPage);
-        s.DisplayPage->setCurrentIndex(0);
-    }
-    SetDisplayPage();
-    if (lost())
-        return;
-    s.MaxHold->setItemIndex(1);
-    SetMaxHold();
-    if (lost())
+    if (!SendDefaultSettings(reportSet, {.Harmonics = 0, .RevealCurrentRange = true}))
         return;
 
     HideLoadPanel(*this);

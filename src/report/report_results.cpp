@@ -8,7 +8,6 @@
 #include "report/run_cells.h"
 #include "report/test_rules.h"
 
-#include <QCheckBox>
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QHeaderView>
@@ -88,6 +87,20 @@ template <typename Fn> void ForEachHeaderValueCell(Fn fn)
         fn(row, 1);
     for (int row : {3, 4, 5, 6, 18, 19, 20, 21, 22, 27})
         fn(row, 3);
+}
+
+// Empties every value of the report header in the three header grids and every reading and verdict
+// of the result tables.
+void ClearReportValues(TZEMForm &form)
+{
+    const Ui::TestReportForm &t = form.testReport;
+    ForEachHeaderValueCell([&t](int row, int column) {
+        for (QTableWidget *grid : {t.TestReportTempGrid, t.ReportResultConfigGrid, t.ReportResultConfigGrid1})
+            PutCell(grid, row, column, QString());
+    });
+    for (int row = 1; row <= zem::TestRowCount; ++row)
+        for (int column = 2; column <= 7; ++column)
+            form.WriteResultCell(row, column, QString());
 }
 
 QString ToQString(std::string_view text)
@@ -229,14 +242,7 @@ void TZEMForm::ClearTestResults()
     testReport.ReportTestHH->display(0);
     testReport.ReportTestMM->display(0);
     testReport.ReportTestSS->display(0);
-    ForEachHeaderValueCell([this](int row, int column) {
-        for (QTableWidget *grid :
-             {testReport.TestReportTempGrid, testReport.ReportResultConfigGrid, testReport.ReportResultConfigGrid1})
-            PutCell(grid, row, column, QString());
-    });
-    for (int row = 1; row <= zem::TestRowCount; ++row)
-        for (int column = 2; column <= 7; ++column)
-            WriteResultCell(row, column, QString());
+    ClearReportValues(*this);
     ReportPowerSeries->clear();
     FitPowerAxis();
     ReportPowerAxis->setTitleText(QStringLiteral("(W)"));
@@ -245,14 +251,7 @@ void TZEMForm::ClearTestResults()
 void TZEMForm::FillReportHeader()
 {
     QTableWidget *temp = testReport.TestReportTempGrid;
-    ForEachHeaderValueCell([this](int row, int column) {
-        for (QTableWidget *grid :
-             {testReport.TestReportTempGrid, testReport.ReportResultConfigGrid, testReport.ReportResultConfigGrid1})
-            PutCell(grid, row, column, QString());
-    });
-    for (int row = 1; row <= zem::TestRowCount; ++row)
-        for (int column = 2; column <= 7; ++column)
-            WriteResultCell(row, column, QString());
+    ClearReportValues(*this);
 
     const QTableWidget *config = testReport.TestReportConfigGrid;
     const QTableWidget *config1 = testReport.TestReportConfig1Grid;
@@ -388,14 +387,7 @@ void TZEMForm::UpdateReportDisplay()
     report.ReportStableSeen = stableSeen;
     cycle.TrackingRestartPending = false;
 
-    const bool volt = testReport.TestReportVoltAutoCheckBox->isChecked();
-    const bool current = testReport.TestReportCurrentAutoCheckBox->isChecked();
-    if (volt)
-        ShowRangeLabel(zem::RangeKind::Volt);
-    if (current)
-        ShowRangeLabel(zem::RangeKind::Current);
-    if (volt || current)
-        SetChartUnits();
+    FollowAutoRanges(reportSet);
 
     const bool extremes = report.ReportMethod == 0 || report.ReportStable;
     for (int row = 1; row <= 8; ++row) {

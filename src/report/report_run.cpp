@@ -81,20 +81,9 @@ void TZEMForm::TestReportToMainTestBtnClick()
     if (link.Connected) {
         if (RangeSettlePending || cycle.Measuring)
             return;
-        if (EntryRejected) {
-            EntryRejected = false;
+        // A rejected entry keeps the page.
+        if (!ReportEntriesAccepted())
             return;
-        }
-        // The entries a user may have left half-typed are checked as if left; a rejected one keeps
-        // the page.
-        for (auto check : {&TZEMForm::PTEditExit, &TZEMForm::CTEditExit, &TZEMForm::ReportStopHHEditExit,
-                           &TZEMForm::ReportStopMMEditExit, &TZEMForm::ReportStopSSEditExit}) {
-            (this->*check)();
-            if (EntryRejected) {
-                EntryRejected = false;
-                return;
-            }
-        }
     }
     ui.TestReportAction->setEnabled(true);
     ui.ZEMPage->setTabVisible(PageMeasure, true);
@@ -118,20 +107,27 @@ void TZEMForm::TestReportToMainTestBtnClick()
     }
 }
 
-void TZEMForm::TestReportStartBtnClick()
+bool TZEMForm::ReportEntriesAccepted()
 {
     if (EntryRejected) {
         EntryRejected = false;
-        return;
+        return false;
     }
     for (auto check : {&TZEMForm::PTEditExit, &TZEMForm::CTEditExit, &TZEMForm::ReportStopHHEditExit,
                        &TZEMForm::ReportStopMMEditExit, &TZEMForm::ReportStopSSEditExit}) {
         (this->*check)();
         if (EntryRejected) {
             EntryRejected = false;
-            return;
+            return false;
         }
     }
+    return true;
+}
+
+void TZEMForm::TestReportStartBtnClick()
+{
+    if (!ReportEntriesAccepted())
+        return;
 
     // Every reading, extreme and limit of an earlier test or measurement goes.
     tracking.MeasText.fill({});

@@ -3,6 +3,7 @@
 // integrator reset.
 
 #include "app/choice_groups.h"
+#include "fixtures/accessible_actions.h"
 #include "rig.h"
 
 #include <QAbstractButton>
@@ -17,15 +18,6 @@
 namespace {
 
 using Lines = std::vector<std::string>;
-
-void Press(QAbstractButton *button)
-{
-    QSignalSpy clicked(button, &QAbstractButton::clicked);
-    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(button);
-    ASSERT_NE(face, nullptr);
-    face->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-    ASSERT_TRUE(clicked.wait(5000)) << button->objectName().toStdString();
-}
 
 // What the meter itself says about a setting, asked on the window's own link.
 std::string Ask(TZEMForm &form, const std::string &query)

@@ -3,6 +3,7 @@
 // answers show what it holds afterwards.
 
 #include "app/choice_groups.h"
+#include "fixtures/accessible_actions.h"
 #include "rig.h"
 
 #include <QAccessible>
@@ -24,16 +25,6 @@
 namespace {
 
 using Lines = std::vector<std::string>;
-
-// A push button clicks a moment after its accessible press.
-void Press(QPushButton *button)
-{
-    QSignalSpy clicked(button, &QPushButton::clicked);
-    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(button);
-    ASSERT_NE(face, nullptr);
-    face->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-    ASSERT_TRUE(clicked.wait(2000)) << button->objectName().toStdString();
-}
 
 // What the meter itself answers to the queries of the settings a report configuration sets.
 Lines AskMeter(TZEMForm &form)

@@ -2,6 +2,7 @@
 // back, returns the page and the meter to the saved state; a file written by hand loads.
 
 #include "app/choice_groups.h"
+#include "fixtures/accessible_actions.h"
 #include "rig.h"
 
 #include <QAccessible>
@@ -26,24 +27,9 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-void DoAction(QWidget *w, const QString &action)
-{
-    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(w);
-    ASSERT_NE(face, nullptr);
-    face->actionInterface()->doAction(action);
-}
-
 void Toggle(QAbstractButton *button)
 {
     DoAction(button, QAccessibleActionInterface::toggleAction());
-}
-
-// A push button clicks a moment after its accessible press.
-void Press(QPushButton *button)
-{
-    QSignalSpy clicked(button, &QPushButton::clicked);
-    DoAction(button, QAccessibleActionInterface::pressAction());
-    ASSERT_TRUE(clicked.wait(2000)) << button->objectName().toStdString();
 }
 
 // What the meter itself says about everything a configuration file sets.

@@ -3,6 +3,7 @@
 // Test Report page's copies.
 
 #include "app/choice_groups.h"
+#include "fixtures/accessible_actions.h"
 #include "fixtures/meter_window.h"
 #include "measure/functions.h"
 #include "measure/slot_table.h"
@@ -81,10 +82,7 @@ protected:
         const int codes[] = {0, 3, 6, 9, 15, 11, 10, 16};
         std::copy(std::begin(codes), std::end(codes), items.begin() + 1);
         const zem::SlotTable table = zem::BuildSlotTable(items, 8);
-        std::string headers;
-        for (int slot = 1; slot <= table.SlotCount; ++slot)
-            headers += (slot > 1 ? "," : "") + std::string(zem::FindMeasFunction(table.SlotFunc[slot])->Header);
-        meter.answer(":NUMERIC:HEADER?", headers);
+        answerHeaders(std::span(table.SlotFunc).subspan(1, static_cast<std::size_t>(table.SlotCount)));
     }
 
     // The meter holds every default, and the window knows it.
@@ -112,17 +110,6 @@ protected:
             std::fill(on->begin() + 1, on->end(), 1);
         form->RefillRangeConfigGroups();
         form->RebuildRangeLists();
-    }
-
-    // A press through the accessibility interface clicks the button a moment later, as it shows the
-    // button pressed first.
-    void Press(QAbstractButton *button)
-    {
-        QSignalSpy clicked(button, &QAbstractButton::clicked);
-        QAccessibleInterface *face = QAccessible::queryAccessibleInterface(button);
-        ASSERT_NE(face, nullptr);
-        face->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-        ASSERT_TRUE(clicked.wait(2000)) << button->objectName().toStdString();
     }
 
     void PressDefault()
@@ -349,6 +336,84 @@ TEST_F(Defaults, ALinkLostHalfWayEndsTheProcedureThere)
         EXPECT_EQ(std::count(lines.begin(), lines.end(), ":FILTER 0"), 4);
         EXPECT_EQ(platform.messages(), Lines{kOffLine});
         meter.answer(":FILTER?", "");
+    }
+}
+
+// The System page's Default and the Test Report page's Default take the same setting steps in the
+// same order; only the harmonics differ (off for the page, by the fundamental for the test). A link
+// lost at the skipping step ends either at once.
+TEST_F(Defaults, BothDefaultButtonsTakeTheSameStepsAndStopWhereTheLinkIsLost)
+{
+    Ui::TestReportForm &t = form->testReport;
+    const auto showReportPage = [&] {
+        form->ui.ZEMPage->setTabVisible(TZEMForm::PageTestReport, true);
+        form->ui.ZEMPage->setCurrentIndex(TZEMForm::PageTestReport);
+        form->ReportMode = true;
+        t.TestReportPage->setCurrentWidget(t.TestReportConfigurationTab);
+        form->EnableReportConfigButtons(true);
+    };
+    const struct {
+        const char *name;
+        const char *harmonics;
+        std::function<void()> press;
+    } cases[] = {
+        {"System Configuration", "OFF", [&] { Press(form->sysConfig.ConfigDefaultBtn); }},
+        {"Test Report", "FUND",
+         [&] {
+             showReportPage();
+             Press(t.TestReportConfigDefaultBtn);
+         }},
+    };
+    // Each press starts on line, on the System page, with a meter holding the defaults; a link lost
+    // before has left the loading panel up.
+    const auto restart = [&] {
+        MeterHoldsDefaults();
+        form->LoadParaPanel->hide();
+        form->ui.ZEMPage->setEnabled(true);
+        form->ReportMode = false;
+        form->ui.ZEMPage->setCurrentIndex(TZEMForm::PageSystemConfiguration);
+        form->link.Connected = true;
+        form->OffLineReported = false;
+        form->UnlockOnLinePanels();
+        platform.clearRecords();
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        restart();
+        SettingCache &k = form->settings;
+        k.KnownFilter = 0;
+        k.KnownThd = 1;
+        k.KnownAverage = 0;
+        k.KnownCtRatio = 2500;
+        k.KnownLcd = 1;
+        k.KnownMaxHold = 0;
+        meter.clear();
+        c.press();
+        Lines settings;
+        for (const std::string &line : OtherThanList(meter.lines()))
+            if (!StartsWith(line, ":INTEGRATE:"))
+                settings.push_back(line);
+        EXPECT_EQ(settings, (Lines{":FILTER 0", ":FILTER?", ":HARMONICS:THD " + std::string(c.harmonics),
+                                   ":HARMONICS:THD?", ":MEASURE:AVERAGING:COUNT 2", ":MEASURE:AVERAGING:COUNT?",
+                                   ":SCALING:CT:RATIO 1.000", ":SCALING:CT:RATIO?", ":SYSTem:LCD 1", ":SYSTem:LCD?",
+                                   ":MEASURE:MHOLD 0", ":MEASURE:MHOLD?"}));
+        EXPECT_TRUE(platform.messages().empty());
+
+        // The meter never confirms switching range skipping off.
+        restart();
+        form->settings.KnownFilter = 0; // a later step would send
+        form->ranges.RangeSkipEnabled = true;
+        form->mainSet.VAConfigCheckBox->setChecked(true);
+        form->reportSet.VAConfigCheckBox->setChecked(true);
+        meter.answer(":RCONFIG?", "1");
+        meter.clear();
+        c.press();
+        const Lines lines = meter.lines();
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back(), ":RCONFIG?");
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), ":RCONFIG 0"), 4);
+        EXPECT_EQ(platform.messages(), Lines{kOffLine});
+        meter.answer(":RCONFIG?", "");
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include "app/choice_groups.h"
 #include "app/zemform.h"
+#include "fixtures/accessible_actions.h"
 #include "fixtures/meter_window.h"
 #include "measure/functions.h"
 #include "measure/slot_table.h"
@@ -30,14 +31,6 @@ namespace {
 
 using Lines = std::vector<std::string>;
 const std::string kOffLine = "Warning|''ZEM-4410'' Connection Off-Line !";
-
-void DoAction(QWidget *w, const QString &action)
-{
-    QAccessibleInterface *a = QAccessible::queryAccessibleInterface(w);
-    ASSERT_NE(a, nullptr);
-    ASSERT_TRUE(a->actionInterface()->actionNames().contains(action)) << w->objectName().toStdString();
-    a->actionInterface()->doAction(action);
-}
 
 QColor TextColour(QWidget *w)
 {
@@ -72,10 +65,7 @@ protected:
         // The meter's numeric list as the window sets it up, and its readings.
         const zem::SlotTable table = zem::BuildSlotTable(form->list.ListItemFunc, form->list.ListItemCount);
         slotCodes.assign(table.SlotFunc.begin() + 1, table.SlotFunc.begin() + table.SlotCount + 1);
-        std::string headers;
-        for (int code : slotCodes)
-            headers += (headers.empty() ? "" : ",") + std::string(zem::FindMeasFunction(code)->Header);
-        meter.answer(":NUMERIC:HEADER?", headers);
+        answerHeaders(slotCodes);
         meter.answer(":STATUS:ERROR?", "No Error");
         meter.answer(":RECALL:WARN?", "0000"); // the range warning's tick between runs
         reportElapsed(0);
@@ -109,15 +99,6 @@ protected:
     }
 
     void pressEnter(QWidget *w) { QTest::keyClick(w, Qt::Key_Return); }
-
-    // A press through the accessibility interface clicks the button a moment later, as it shows the
-    // button pressed first.
-    void press(QPushButton *button)
-    {
-        QSignalSpy clicked(button, &QPushButton::clicked);
-        DoAction(button, QAccessibleActionInterface::pressAction());
-        ASSERT_TRUE(clicked.wait(2000)) << button->objectName().toStdString();
-    }
 
     std::vector<int> slotCodes;
 };
@@ -186,7 +167,7 @@ TEST_F(IntegratorWindow, SetTimeOutsideItsLimitsIsRejectedWithItsWarning)
     EXPECT_TRUE(form->EntryRejected);
     EXPECT_EQ(meter.lines(), Lines{});
     // The next Start only takes the rejection back.
-    press(m.IntegStartBtn);
+    Press(m.IntegStartBtn);
     EXPECT_FALSE(form->EntryRejected);
     EXPECT_EQ(meter.lines(), Lines{});
     EXPECT_EQ(m.IntegStateLab->text(), "Reset");
@@ -249,7 +230,7 @@ TEST_F(IntegratorWindow, SetTimeOutsideItsLimitsIsRejectedWithItsWarning)
     // An empty edit at Start: the focus goes there, nothing else happens.
     platform.clearRecords();
     meter.clear();
-    press(m.IntegStartBtn);
+    Press(m.IntegStartBtn);
     EXPECT_EQ(QApplication::focusWidget(), m.IntegSetTimeHHEdit);
     EXPECT_EQ(platform.messages(), Lines{});
     EXPECT_EQ(meter.lines(), Lines{});
@@ -259,7 +240,7 @@ TEST_F(IntegratorWindow, SetTimeOutsideItsLimitsIsRejectedWithItsWarning)
     typeInto(m.IntegSetTimeSSEdit, "0");
     platform.clearRecords();
     meter.clear();
-    press(m.IntegStartBtn);
+    Press(m.IntegStartBtn);
     EXPECT_EQ(platform.messages(), Lines{"Warning| Setting time is not set !"});
     EXPECT_FALSE(Contains(meter.lines(), ":INTEGRATE:START"));
     EXPECT_FALSE(Contains(meter.lines(), ":NUMERIC:HEADER?"));
@@ -316,7 +297,7 @@ TEST_F(IntegratorWindow, StartStopAndResetRunTheStateMachine)
         meter.clear();
         const long replies = form->cycle.NumericReplies;
         if (step.press)
-            press(step.press);
+            Press(step.press);
         else
             reportElapsed(step.elapsed);
         ASSERT_TRUE(TestPlatform::waitUntil(

@@ -2,6 +2,7 @@
 // integrator runs whose logging timer is driven tick by tick on a fixed clock.
 
 #include "app/zemform.h"
+#include "fixtures/accessible_actions.h"
 #include "fixtures/fake_meter.h"
 #include "fixtures/test_platform.h"
 #include "measure/functions.h"
@@ -35,14 +36,6 @@ namespace {
 using Lines = std::vector<std::string>;
 const std::string kNameWarning = "Warning| ''Log File Name'' Error! ";
 const std::string kTimeWarning = "Warning| ''Log Time'' over  range!  1 <= LogTime  <= 3600 !";
-
-void DoAction(QWidget *w, const QString &action)
-{
-    QAccessibleInterface *a = QAccessible::queryAccessibleInterface(w);
-    ASSERT_NE(a, nullptr);
-    ASSERT_TRUE(a->actionInterface()->actionNames().contains(action)) << w->objectName().toStdString();
-    a->actionInterface()->doAction(action);
-}
 
 std::string ReadAll(const QString &path)
 {
@@ -133,13 +126,6 @@ protected:
         ASSERT_EQ(edit->text(), text);
     }
 
-    void press(QPushButton *button)
-    {
-        QSignalSpy clicked(button, &QPushButton::clicked);
-        DoAction(button, QAccessibleActionInterface::pressAction());
-        ASSERT_TRUE(clicked.wait(2000)) << button->objectName().toStdString();
-    }
-
     // Ticks the box and sets name and interval as a user would.
     void setUpLog(const QString &name, const QString &interval)
     {
@@ -153,7 +139,7 @@ protected:
     // Starts a measurement and waits for its first reading in the list.
     void startMeasuring()
     {
-        press(form->measure.MeasItemStartBtn);
+        Press(form->measure.MeasItemStartBtn);
         ASSERT_TRUE(TestPlatform::waitUntil([&] { return !form->ListCell(1, 2).isEmpty(); }, 5000));
     }
 
@@ -247,7 +233,7 @@ TEST_F(LogWindow, TheBoxEnablesTheEntriesWhichRejectBadNamesAndIntervals)
     form->EntryRejected = false;
     platform.clearRecords();
     meter.clear();
-    press(m.MeasItemStartBtn);
+    Press(m.MeasItemStartBtn);
     EXPECT_EQ(platform.messages(), Lines{kTimeWarning});
     EXPECT_FALSE(form->cycle.Measuring);
     EXPECT_EQ(meter.lines(), Lines{});
@@ -268,7 +254,7 @@ TEST_F(LogWindow, AListRunLogsEverySecondAndLeavesItsSnapshotsOnStop)
     tick();    // 15:30:45: the run's folder, its list log and the first record
     tick();    // 15:30:46
     tick(300); // the same second again: it waits for the next one and counts one
-    press(form->measure.MeasItemStopBtn);
+    Press(form->measure.MeasItemStopBtn);
     EXPECT_TRUE(form->LogTimer->isActive());
     tick(); // the final record, END and the snapshots
     EXPECT_FALSE(form->LogTimer->isActive());
@@ -339,7 +325,7 @@ TEST_F(LogWindow, RecordsFollowTheIntervalInWholeSeconds)
         for (std::size_t i = 7; i < lines.size(); ++i)
             times.push_back(RecordTime(lines[i]));
         EXPECT_EQ(times, c.times);
-        press(form->measure.MeasItemStopBtn);
+        Press(form->measure.MeasItemStopBtn);
         tick();
         first = false;
     }
@@ -394,7 +380,7 @@ TEST_F(LogWindow, ATimedIntegrationEndsItsLogAtTheTimeOut)
     typeInto(m.IntegSetTimeSSEdit, "3");
     QTest::keyClick(m.IntegSetTimeSSEdit, Qt::Key_Return);
     setUpLog("Run1", "1");
-    press(m.IntegStartBtn);
+    Press(m.IntegStartBtn);
     ASSERT_TRUE(TestPlatform::waitUntil([&] { return form->cycle.IntegRunTicks >= 3; }, 5000));
     tick(0); // arms
     tick();  // the log and its first record
@@ -403,7 +389,7 @@ TEST_F(LogWindow, ATimedIntegrationEndsItsLogAtTheTimeOut)
         [&] { return m.IntegStateLab->text() == "Timeout" && !form->MeasTimer->isActive(); }, 5000));
     tick(); // the final record and END at once
     EXPECT_FALSE(form->LogTimer->isActive());
-    press(m.IntegResetBtn);
+    Press(m.IntegResetBtn);
 
     const QString path = folder + "/Run1_IntegMeas-191004153045-001.txt";
     const std::string values = "     +1.2345     Wh      +1.5000     Wh      -0.2655     Wh      +5.0000    "
@@ -442,7 +428,7 @@ TEST_F(LogWindow, AnEmptyNameOrOneThatCouldLeaveTheResultsFolderLogsAsTemp)
         startMeasuring();
         tick(0);
         tick();
-        press(form->measure.MeasItemStopBtn);
+        Press(form->measure.MeasItemStopBtn);
         tick();
         const QString log = results + "/" + c.folder + "/Temp_ListMeas-" + c.folder.mid(5) + "-001.txt";
         EXPECT_EQ(SplitLines(ReadAll(log)).size(), 7U + 2U + 1U) << log.toStdString();

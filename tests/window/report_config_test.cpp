@@ -4,6 +4,7 @@
 // refused with nothing changed on the page or on the wire.
 
 #include "app/choice_groups.h"
+#include "fixtures/accessible_actions.h"
 #include "fixtures/meter_window.h"
 
 #include <QAbstractButton>
@@ -37,21 +38,6 @@ const QString kTemperatureText = QString::fromUtf8("23\xC2\xB0"
                                                    "C \xC2\xB1"
                                                    "3\xC2\xB0"
                                                    "C");
-
-void DoAction(QWidget *w, const QString &action)
-{
-    QAccessibleInterface *a = QAccessible::queryAccessibleInterface(w);
-    ASSERT_NE(a, nullptr);
-    ASSERT_TRUE(a->actionInterface()->actionNames().contains(action)) << w->objectName().toStdString();
-    a->actionInterface()->doAction(action);
-}
-
-void Press(QAbstractButton *button)
-{
-    QSignalSpy clicked(button, &QAbstractButton::clicked);
-    DoAction(button, QAccessibleActionInterface::pressAction());
-    ASSERT_TRUE(clicked.wait(2000)) << button->objectName().toStdString();
-}
 
 void PressKey(QWidget *w, int key)
 {

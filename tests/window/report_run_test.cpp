@@ -4,6 +4,7 @@
 
 #include "app/choice_groups.h"
 #include "app/zemform.h"
+#include "fixtures/accessible_actions.h"
 #include "fixtures/meter_window.h"
 #include "measure/functions.h"
 #include "measure/slot_table.h"
@@ -36,21 +37,6 @@ using Lines = std::vector<std::string>;
 // The meter's numeric list during a test, in slot order.
 const int kSlotCodes[] = {0, 3, 6, 11, 12, 13, 15, 17, 26, 27, 28};
 
-void DoAction(QWidget *w, const QString &action)
-{
-    QAccessibleInterface *a = QAccessible::queryAccessibleInterface(w);
-    ASSERT_NE(a, nullptr);
-    ASSERT_TRUE(a->actionInterface()->actionNames().contains(action)) << w->objectName().toStdString();
-    a->actionInterface()->doAction(action);
-}
-
-void Press(QPushButton *button)
-{
-    QSignalSpy clicked(button, &QPushButton::clicked);
-    DoAction(button, QAccessibleActionInterface::pressAction());
-    ASSERT_TRUE(clicked.wait(2000)) << button->objectName().toStdString();
-}
-
 QString Cell(const QTableWidget *grid, int row, int column)
 {
     const QTableWidgetItem *item = grid->item(row, column);
@@ -67,10 +53,7 @@ protected:
         form->link.Connected = true;
         form->settings.KnownPtRatio = 1000;
         form->settings.KnownCtRatio = 1000;
-        std::string headers;
-        for (int code : kSlotCodes)
-            headers += (headers.empty() ? "" : ",") + std::string(zem::FindMeasFunction(code)->Header);
-        meter.answer(":NUMERIC:HEADER?", headers);
+        answerHeaders(kSlotCodes);
         meter.answer(":STATUS:ERROR?", "No Error");
         meter.answer(":RECALL:WARN?", "0000");
         readings("+300.00E-03");
@@ -201,11 +184,7 @@ TEST_F(ReportRunWindow, OnLineTheTestCanStartAndLeavingGivesTheListBack)
     ASSERT_FALSE(form->cycle.Measuring);
 
     const zem::SlotTable table = zem::BuildSlotTable(form->list.ListItemFunc, form->list.ListItemCount);
-    std::string headers;
-    for (int slot = 1; slot <= table.SlotCount; ++slot)
-        headers += (headers.empty() ? "" : ",")
-                   + std::string(zem::FindMeasFunction(table.SlotFunc[static_cast<std::size_t>(slot)])->Header);
-    meter.answer(":NUMERIC:HEADER?", headers);
+    answerHeaders(std::span(table.SlotFunc).subspan(1, static_cast<std::size_t>(table.SlotCount)));
     meter.clear();
     Press(t.TestReportToMainTestBtn);
     EXPECT_FALSE(form->ReportMode);

@@ -4,6 +4,7 @@
 
 #include "app/choice_groups.h"
 #include "app/zemform.h"
+#include "fixtures/accessible_actions.h"
 #include "fixtures/meter_window.h"
 
 #include <QAbstractItemView>
@@ -36,14 +37,6 @@ QColor TextColour(QWidget *w)
 {
     w->ensurePolished();
     return w->palette().color(QPalette::WindowText);
-}
-
-void DoAction(QWidget *w, const QString &action)
-{
-    QAccessibleInterface *a = QAccessible::queryAccessibleInterface(w);
-    ASSERT_NE(a, nullptr);
-    ASSERT_TRUE(a->actionInterface()->actionNames().contains(action)) << w->objectName().toStdString();
-    a->actionInterface()->doAction(action);
 }
 
 void PressKey(QWidget *w, int key)

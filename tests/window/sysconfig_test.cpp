@@ -5,6 +5,7 @@
 #include "app/choice_groups.h"
 #include "app/zemform.h"
 #include "files/sysconfig_file.h"
+#include "fixtures/accessible_actions.h"
 #include "fixtures/fake_meter.h"
 #include "fixtures/test_platform.h"
 
@@ -31,23 +32,6 @@
 namespace {
 
 using Lines = std::vector<std::string>;
-
-void DoAction(QWidget *w, const QString &action)
-{
-    QAccessibleInterface *a = QAccessible::queryAccessibleInterface(w);
-    ASSERT_NE(a, nullptr);
-    ASSERT_TRUE(a->actionInterface()->actionNames().contains(action)) << w->objectName().toStdString();
-    a->actionInterface()->doAction(action);
-}
-
-// A press through the accessibility interface clicks the button a moment later, as it shows the
-// button pressed first.
-void Press(QPushButton *button)
-{
-    QSignalSpy clicked(button, &QPushButton::clicked);
-    DoAction(button, QAccessibleActionInterface::pressAction());
-    ASSERT_TRUE(clicked.wait(2000)) << button->objectName().toStdString();
-}
 
 std::string ReadAll(const QString &path)
 {
