@@ -3,6 +3,7 @@
 // bytes as a chosen save name: the name rule's result is a report configuration file name.
 
 #include "report/report_config_file.h"
+#include "setup_checks.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -10,12 +11,7 @@
 #include <string>
 #include <string_view>
 
-namespace {
-bool Within(int value, int count)
-{
-    return value >= 0 && value < count;
-}
-} // namespace
+using setup_checks::Within;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -29,10 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         __builtin_trap();
     if (!read.ok)
         return 0;
-    const zem::ReportSystem &s = read.config.System;
-    if (!Within(s.MeasureMode, 3) || !Within(s.CrestFactor, 2) || !Within(s.VoltRange, 6) || !Within(s.CurrentRange, 12)
-        || !Within(s.SyncSource, 3) || !Within(s.Filter, 2) || !Within(s.AutoZero, 2) || !Within(s.Harmonics, 3)
-        || !Within(s.Average, 7) || !Within(s.Lcd, 2) || !Within(s.DisplayPage, 7) || !Within(s.MaxHold, 2))
+    if (!setup_checks::IsShowable(read.config.System))
         __builtin_trap();
     const zem::StopTime &stop = read.config.Stop;
     if (!Within(stop.hours, 10000) || !Within(stop.minutes, 100) || !Within(stop.seconds, 100))

@@ -5,18 +5,14 @@
 
 #include "files/sysconfig_file.h"
 #include "measure/functions.h"
+#include "setup_checks.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-namespace {
-bool Within(int value, int count)
-{
-    return value >= 0 && value < count;
-}
-} // namespace
+using setup_checks::Within;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -32,10 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!read.ok)
         return 0;
     const zem::SysConfig &c = read.config;
-    if (!Within(c.MeasureMode, 3) || !Within(c.CrestFactor, 2) || !Within(c.VoltRange, 6) || !Within(c.CurrentRange, 12)
-        || !Within(c.SyncSource, 3) || !Within(c.Filter, 2) || !Within(c.AutoZero, 2) || !Within(c.Harmonics, 3)
-        || !Within(c.Average, 7) || !Within(c.Lcd, 2) || !Within(c.DisplayPage, 7) || !Within(c.MaxHold, 2)
-        || !Within(c.IntegMode, 2) || !Within(c.IntegFunc, 2))
+    if (!setup_checks::IsShowable(c) || !Within(c.IntegMode, 2) || !Within(c.IntegFunc, 2))
         __builtin_trap();
     if (c.ListFunctions.empty() || c.ListFunctions.size() > static_cast<std::size_t>(zem::kSysConfigMaxListRows))
         __builtin_trap();

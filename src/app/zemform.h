@@ -6,6 +6,7 @@
 #include "form_state.h"
 
 #include "config/range_table.h"
+#include "files/setup_text.h"
 #include "link/gpib_library.h"
 #include "link/setup_record.h"
 #include "link/tcp_client.h"
@@ -33,12 +34,14 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 class Platform;
 class QButtonGroup;
 class QCheckBox;
 class QCloseEvent;
 class QComboBox;
+class QDateTime;
 class QLineEdit;
 class QPushButton;
 class QPrinter;
@@ -414,6 +417,44 @@ public:
     bool ReadSystemConfigFile(const std::string &path);
     void WireSysConfigFileHandlers();
 
+    // ---- data files: what the set-up files and the result file share ----------------------------------
+    // The meter set-up from a set of setting controls (the System Configuration page's or their Test
+    // Report copies), and back into them without their handlers. Only the crest factor goes to the
+    // meter at once, so that the range lists and the skipping panel hold the ranges of the file's
+    // crest factor; the apply step sends the rest.
+    zem::MeterSetup MeterSetupOf(const SettingControls &set);
+    void ShowMeterSetup(SettingControls &set, const zem::MeterSetup &setup);
+    // The head lines of a data file written to path at the time given.
+    zem::FileHead DataFileHead(const std::string &path, const QDateTime &time) const;
+    // Writes a data file whole. A file another program holds may come free a moment later; after
+    // three attempts the save is given up without a word.
+    void WriteDataFile(const std::string &path, std::string_view bytes);
+    // The bytes of a data file to read (at most 1 MB); nullopt when it cannot be taken, with "File
+    // content Error !" shown - except for a file that cannot be opened when quietWhenUnopened.
+    std::optional<QByteArray> ReadDataFile(const std::string &path, bool quietWhenUnopened);
+    // Shows "File content Error !" with the file's path and what is wrong with it; false.
+    bool RefuseDataFile(const std::string &path, const std::string &why);
+    // The save dialog of a set-up file kind and its name rule.
+    struct SetupSaveDialog {
+        // The exit checks of the entries the file stores, run as if the entries were left.
+        std::vector<void (TZEMForm::*)()> exits;
+        QString title;
+        std::string folder;
+        QString *lastName; // the path last chosen; the dialog proposes its name part again
+        std::string (*saveName)(std::string_view chosen);
+        // Ask before overwriting the chosen name too, not only the name the rule makes of it.
+        bool askForChosenName;
+        QWidget *panel; // takes the focus when nothing is to be saved
+    };
+    // Asks for the file to save: the completed path, or nullopt when an entry is still rejected or an
+    // exit check rejects one, when the user cancels, when the name rule would leave the chosen folder
+    // ("File name format Error !") or when an overwrite is declined. An existing file the user lets
+    // overwrite is deleted.
+    std::optional<std::string> AskSetupSaveName(const SetupSaveDialog &dialog);
+    // Asks for a data file to load: the chosen path, or empty when the user cancels or the name is
+    // not one of the kind ("File name format Error !").
+    QString AskDataFileName(const QString &title, const std::string &folder, bool (*isName)(std::string_view));
+
     // ---- standby power test: report configuration -----------------------------------------------------
     void BuildReportGrids();
     void FillReportDefaults();
@@ -517,7 +558,8 @@ public:
     void HistoryReportClearBtnClick();
     void HistoryReportPrintBtnClick();
     void TestReportPrintSetupbtnClick();
-    void WriteTestResultFile(const std::string &path);
+    // The Date and Time lines carry savedAt, the time the result's folder is named after.
+    void WriteTestResultFile(const std::string &path, const QDateTime &savedAt);
     // False when the file was not taken (a fault in it is shown); the history is then unchanged.
     bool ReadTestResultFile(const std::string &path);
     // Prints one report page: title, header grid, result table, and the picture that drawPicture

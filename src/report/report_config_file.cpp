@@ -2,8 +2,6 @@
 
 #include "report/report_config_file.h"
 
-#include "config/range_table.h"
-#include "config/setting_table.h"
 #include "measure/decode.h"
 #include "report/ansi_text.h"
 
@@ -19,9 +17,6 @@ namespace {
 
 constexpr std::string_view kReportMarker = "**********ReportConfiguration**********";
 constexpr std::string_view kLimitMarker = "=====Limit=====";
-constexpr std::string_view kSystemMarker = "**********SystemConfiguration**********";
-constexpr std::string_view kEndMarker = "**********END**********";
-constexpr std::string_view kNull = "(null)";
 
 struct LimitRowEntry {
     std::string_view name;
@@ -50,124 +45,19 @@ const LimitRowEntry *LimitRowOf(int row)
 
 // ---- writing ---------------------------------------------------------------------------------------
 
-// printf's "%Ns": right-aligned in width characters, a longer text in full.
-std::string Right(std::string_view text, int width)
-{
-    std::string out;
-    if (static_cast<int>(text.size()) < width)
-        out.assign(static_cast<std::size_t>(width) - text.size(), ' ');
-    out += text;
-    return out;
-}
-
 // A text as the file holds it: one line, in the report code page, "(null)" when empty.
 std::string Value(std::string_view text)
 {
     if (text.empty())
-        return std::string(kNull);
+        return std::string(kNullWord);
     std::string line(text);
     std::replace(line.begin(), line.end(), '\n', ' ');
     std::replace(line.begin(), line.end(), '\r', ' ');
     return EncodeReportText(line);
 }
 
-std::string_view OnOff(bool on)
-{
-    return on ? "On" : "Off";
-}
-
-constexpr std::array<std::string_view, 3> kModeWords{"DC", "AC", "AC+DC"};
-constexpr std::array<std::string_view, 2> kCrestWords{"CF3", "CF6"};
-constexpr std::array<std::string_view, 3> kSyncWords{"V", "I", "Off"};
-constexpr std::array<std::string_view, 2> kOnOffWords{"On", "Off"};
-constexpr std::array<std::string_view, 3> kHarmonicsWords{"IEC", "CSA", "Off"};
-constexpr std::array<std::string_view, 7> kAverageWords{"1", "2", "4", "8", "16", "32", "64"};
-
-template <std::size_t N> std::string Word(const std::array<std::string_view, N> &words, int item)
-{
-    return Value(item >= 0 && static_cast<std::size_t>(item) < N ? words[static_cast<std::size_t>(item)]
-                                                                 : std::string_view{});
-}
-
-struct Column {
-    std::string_view key;
-    int width;
-};
-
-constexpr std::array<Column, 19> kSystemColumns{{
-    {"MeasureMode", 12},
-    {"CrestFactor", 11},
-    {"VoltageRange", 12},
-    {"CurrentRange", 12},
-    {"SyncSource", 10},
-    {"Filter", 6},
-    {"AutoZero", 8},
-    {"Harmonics", 9},
-    {"Average", 7},
-    {"PTState", 7},
-    {"PTRatio", 7},
-    {"CTState", 7},
-    {"CTRatio", 7},
-    {"ShowLCDScreen", 13},
-    {"DisplayPage", 13},
-    {"MaxHold", 7},
-    {"V/A_RangeSkippingConfig", 23},
-    {"VoltageConfig", 30},
-    {"CurrentConfig", 55},
-}};
-
-constexpr std::array<int, 6> kLimitWidths{5, 20, 9, 6, 9, 6};
-constexpr std::array<std::string_view, 6> kLimitHeader{"Item", "Function", "Max.Limit", "Unit", "Min.Limit", "Unit"};
-
-template <std::size_t N> std::string Line(const std::array<int, N> &widths, std::span<const std::string> values)
-{
-    std::string line;
-    for (std::size_t i = 0; i < N; ++i) {
-        if (i > 0)
-            line += ' ';
-        line += Right(values[i], widths[i]);
-    }
-    line += '\n';
-    return line;
-}
-
-constexpr std::array<int, 19> SystemWidths()
-{
-    std::array<int, 19> widths{};
-    for (std::size_t i = 0; i < widths.size(); ++i)
-        widths[i] = kSystemColumns[i].width;
-    return widths;
-}
-
-std::string RangeWord(RangeKind kind, int crestFactor, bool autoOn, int index)
-{
-    if (autoOn)
-        return "Auto";
-    const RangeSpelling *entry = RangeEntry(kind, crestFactor, index);
-    return Value(entry != nullptr ? entry->item : std::string_view{});
-}
-
-template <std::size_t N> std::string RangeConfigWord(RangeKind kind, int crestFactor, const std::array<bool, N> &ticks)
-{
-    std::string word;
-    for (std::size_t index = 0; index < N; ++index) {
-        const RangeSpelling *entry = RangeEntry(kind, crestFactor, static_cast<int>(index));
-        if (!ticks[index] || entry == nullptr)
-            continue;
-        if (!word.empty())
-            word += ',';
-        word += entry->item;
-    }
-    return Value(word);
-}
-
-std::string DisplayPageText(int item)
-{
-    const auto &choices = SettingSpec(PlainSetting::DisplayPage).choices;
-    if (item < 0 || static_cast<std::size_t>(item) >= choices.size())
-        return Value({});
-    return std::string(choices[static_cast<std::size_t>(item)].caption);
-}
+constexpr std::array<Column, 6> kLimitColumns{
+    {{"Item", 5}, {"Function", 20}, {"Max.Limit", 9}, {"Unit", 6}, {"Min.Limit", 9}, {"Unit", 6}}};
 
 // ---- the header texts ------------------------------------------------------------------------------
 
@@ -231,114 +121,9 @@ template <typename Config> auto TextOf(Config &c, const HeaderLine &line) -> dec
 
 // ---- reading ---------------------------------------------------------------------------------------
 
-std::string Quoted(std::string_view text)
-{
-    return "\"" + std::string(text) + "\"";
-}
-
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
-}
-
-std::string_view Trim(std::string_view text)
-{
-    while (!text.empty() && IsBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
 std::string Text(std::string_view word)
 {
-    return word == kNull ? std::string() : DecodeReportText(word);
-}
-
-template <std::size_t N> int ItemOf(std::string_view word, const std::array<std::string_view, N> &words, int fallback)
-{
-    for (std::size_t i = 0; i < N; ++i)
-        if (words[i] == word)
-            return static_cast<int>(i);
-    return fallback;
-}
-
-bool AllDigits(std::string_view word)
-{
-    return !word.empty() && std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-int AverageItem(std::string_view word)
-{
-    // Only a word of digits is a number; anything else counts as 1. Numbers other than the six
-    // below (2 among them) select the entry "2".
-    std::string_view number = AllDigits(word) ? word : std::string_view("1");
-    while (number.size() > 1 && number.front() == '0')
-        number.remove_prefix(1);
-    static constexpr std::array<std::string_view, 6> kOthers{"1", "4", "8", "16", "32", "64"};
-    static constexpr std::array<int, 6> kItems{0, 2, 3, 4, 5, 6};
-    for (std::size_t i = 0; i < kOthers.size(); ++i)
-        if (number == kOthers[i])
-            return kItems[i];
-    return 1;
-}
-
-int DisplayPageItem(std::string_view word)
-{
-    static constexpr std::array<std::string_view, 7> kWords{"Measurement",   "Enlarge", "Integrator", "System_Info",
-                                                            "System_Config", "Setup",   "Setup1"};
-    return ItemOf(word, kWords, 0);
-}
-
-int RangeIndexOfWord(RangeKind kind, int crestFactor, std::string_view word)
-{
-    for (int index = 0; index < RangeCount(kind); ++index) {
-        const RangeSpelling *entry = RangeEntry(kind, crestFactor, index);
-        if (entry != nullptr && entry->item == word)
-            return index;
-    }
-    return -1;
-}
-
-template <std::size_t N> std::array<bool, N> RangeTicks(RangeKind kind, int crestFactor, std::string_view word)
-{
-    std::array<bool, N> ticks{};
-    while (!word.empty()) {
-        const std::size_t comma = word.find(',');
-        const int index = RangeIndexOfWord(kind, crestFactor, word.substr(0, comma));
-        if (index >= 0 && static_cast<std::size_t>(index) < N)
-            ticks[static_cast<std::size_t>(index)] = true;
-        if (comma == std::string_view::npos)
-            break;
-        word.remove_prefix(comma + 1);
-    }
-    return ticks;
-}
-
-void ApplySystemValues(std::span<const std::string_view> v, ReportSystem &s)
-{
-    s.MeasureMode = ItemOf(v[0], kModeWords, 2);
-    s.CrestFactor = ItemOf(v[1], kCrestWords, 1);
-    // The range spellings are those of the file's own crest factor.
-    s.VoltAuto = v[2] == "Auto";
-    s.VoltRange = s.VoltAuto ? 0 : std::max(0, RangeIndexOfWord(RangeKind::Volt, s.CrestFactor, v[2]));
-    s.CurrentAuto = v[3] == "Auto";
-    s.CurrentRange = s.CurrentAuto ? 0 : std::max(0, RangeIndexOfWord(RangeKind::Current, s.CrestFactor, v[3]));
-    s.SyncSource = ItemOf(v[4], kSyncWords, 2);
-    s.Filter = ItemOf(v[5], kOnOffWords, 1);
-    s.AutoZero = ItemOf(v[6], kOnOffWords, 1);
-    s.Harmonics = ItemOf(v[7], kHarmonicsWords, 2);
-    s.Average = AverageItem(v[8]);
-    s.PtOn = v[9] == "On";
-    s.PtRatio = Text(v[10]);
-    s.CtOn = v[11] == "On";
-    s.CtRatio = Text(v[12]);
-    s.Lcd = ItemOf(v[13], kOnOffWords, 1);
-    s.DisplayPage = DisplayPageItem(v[14]);
-    s.MaxHold = ItemOf(v[15], kOnOffWords, 1);
-    s.RangeSkipping = v[16] == "On";
-    s.VoltConfig = RangeTicks<6>(RangeKind::Volt, s.CrestFactor, v[17]);
-    s.CurrentConfig = RangeTicks<12>(RangeKind::Current, s.CrestFactor, v[18]);
+    return word == kNullWord ? std::string() : DecodeReportText(word);
 }
 
 // The bytes as lines, each with its number (from 1) and without its line end.
@@ -410,22 +195,12 @@ std::string ReadHeader(const std::vector<NumberedLine> &lines, std::size_t &next
 // The limit and set-up sections, word by word.
 std::string ReadTables(std::string_view rest, ReportConfig &c)
 {
-    std::vector<std::string_view> words;
-    for (std::size_t pos = 0; pos < rest.size();) {
-        while (pos < rest.size() && IsBlank(rest[pos]))
-            ++pos;
-        const std::size_t start = pos;
-        while (pos < rest.size() && !IsBlank(rest[pos]))
-            ++pos;
-        if (pos > start)
-            words.push_back(rest.substr(start, pos - start));
-    }
-    std::size_t w = 0;
-    const auto next = [&words, &w]() { return w < words.size() ? words[w++] : std::string_view{}; };
+    Words words(rest);
+    const auto next = [&words]() { return words.next(); };
 
-    for (std::string_view key : kLimitHeader)
-        if (const std::string_view word = next(); word != key)
-            return "the Limit section's heading has " + Quoted(word) + " where " + Quoted(key) + " belongs";
+    for (const Column &column : kLimitColumns)
+        if (const std::string_view word = next(); word != column.key)
+            return "the Limit section's heading has " + Quoted(word) + " where " + Quoted(column.key) + " belongs";
     for (int row = 1; row <= kLimitRows; ++row) {
         const std::string where = "limit row " + std::to_string(row);
         std::array<std::string_view, 6> cells;
@@ -447,7 +222,7 @@ std::string ReadTables(std::string_view rest, ReportConfig &c)
                 return where + ": " + Quoted(unit) + " is no unit of " + Quoted(LimitItemName(row));
             const bool noLimit = unit == kNoLimit;
             // A cell left empty is written as "(null)" and comes back empty.
-            if (noLimit ? value != kNoLimit : value != kNull && !NumberValue(value))
+            if (noLimit ? value != kNoLimit : value != kNullWord && !NumberValue(value))
                 return where + ": the " + name + " " + Quoted(value) + " is "
                        + (noLimit ? "not \"n/a\" while its unit is" : "no number");
             (side == 0 ? limit.max : limit.min) = Text(value);
@@ -463,19 +238,9 @@ std::string ReadTables(std::string_view rest, ReportConfig &c)
             return "the file ends before the line " + Quoted(kEndMarker);
         system.push_back(word);
     }
-    const std::size_t keys = std::min(system.size(), kSystemColumns.size());
-    for (std::size_t i = 0; i < keys; ++i)
-        if (system[i] != kSystemColumns[i].key)
-            return "the SystemConfiguration section has " + Quoted(system[i]) + " where the key "
-                   + Quoted(kSystemColumns[i].key) + " belongs";
-    if (system.size() < kSystemColumns.size())
-        return "the SystemConfiguration section lacks the key " + Quoted(kSystemColumns[system.size()].key);
-    const std::size_t values = system.size() - kSystemColumns.size();
-    if (values != kSystemColumns.size())
-        return "the SystemConfiguration section has " + std::to_string(values) + " values instead of "
-               + std::to_string(kSystemColumns.size())
-               + (values < kSystemColumns.size() ? " (a value is missing or empty)" : " (a value with a blank in it?)");
-    ApplySystemValues(std::span(system).subspan(kSystemColumns.size()), c.System);
+    if (std::string error = CheckKeyedSection(system, kMeterSetupColumns, "SystemConfiguration"); !error.empty())
+        return error;
+    ReadMeterSetup(std::span(system).subspan<kMeterSetupColumns.size(), kMeterSetupColumns.size()>(), Text, c.System);
     return {};
 }
 
@@ -626,12 +391,7 @@ int StopFieldValue(std::string_view text)
 
 std::string WriteReportConfigText(const ReportConfigHead &head, const ReportConfig &c)
 {
-    std::string out;
-    out += Right("Date:" + head.Date, 15) + '\n';
-    out += Right("Time:" + head.Time, 13) + '\n';
-    out += "File_Name:" + Value(head.FileName) + '\n';
-    out += Right(head.Version, 16) + '\n';
-    out += Right("Exe_DateTime:", 13) + Value(head.ExeDate) + '\n';
+    std::string out = HeadLines(head, Value(head.FileName), 0, Value(head.ExeDate));
     out += Right(kReportMarker, 39) + '\n';
     for (const HeaderLine &line : kHeaderLines) {
         switch (line.target) {
@@ -646,45 +406,17 @@ std::string WriteReportConfigText(const ReportConfigHead &head, const ReportConf
             break;
         }
     }
-    const std::array<std::string, 6> header{std::string(kLimitHeader[0]), std::string(kLimitHeader[1]),
-                                            std::string(kLimitHeader[2]), std::string(kLimitHeader[3]),
-                                            std::string(kLimitHeader[4]), std::string(kLimitHeader[5])};
-    out += Line(kLimitWidths, header);
+    out += KeyLine(kLimitColumns);
     for (int row = 1; row <= kLimitRows; ++row) {
         const LimitCells &limit = c.Limits[static_cast<std::size_t>(row - 1)];
         const std::array<std::string, 6> cells{std::to_string(row), std::string(LimitItemKey(row)),
                                                Value(limit.max),    Value(limit.maxUnit),
                                                Value(limit.min),    Value(limit.minUnit)};
-        out += Line(kLimitWidths, cells);
+        out += TableLine(kLimitColumns, cells);
     }
     out += Right(kSystemMarker, 39) + '\n';
-    std::array<std::string, 19> keys;
-    for (std::size_t i = 0; i < keys.size(); ++i)
-        keys[i] = std::string(kSystemColumns[i].key);
-    out += Line(SystemWidths(), keys);
-    const ReportSystem &s = c.System;
-    const std::array<std::string, 19> values{
-        Word(kModeWords, s.MeasureMode),
-        Word(kCrestWords, s.CrestFactor),
-        RangeWord(RangeKind::Volt, s.CrestFactor, s.VoltAuto, s.VoltRange),
-        RangeWord(RangeKind::Current, s.CrestFactor, s.CurrentAuto, s.CurrentRange),
-        Word(kSyncWords, s.SyncSource),
-        Word(kOnOffWords, s.Filter),
-        Word(kOnOffWords, s.AutoZero),
-        Word(kHarmonicsWords, s.Harmonics),
-        Word(kAverageWords, s.Average),
-        std::string(OnOff(s.PtOn)),
-        Value(s.PtRatio),
-        std::string(OnOff(s.CtOn)),
-        Value(s.CtRatio),
-        Word(kOnOffWords, s.Lcd),
-        DisplayPageText(s.DisplayPage),
-        Word(kOnOffWords, s.MaxHold),
-        std::string(OnOff(s.RangeSkipping)),
-        RangeConfigWord(RangeKind::Volt, s.CrestFactor, s.VoltConfig),
-        RangeConfigWord(RangeKind::Current, s.CrestFactor, s.CurrentConfig),
-    };
-    out += Line(SystemWidths(), values);
+    out += KeyLine(kMeterSetupColumns);
+    out += TableLine(kMeterSetupColumns, WriteMeterSetup(c.System, Value));
     out += Right(kEndMarker, 23) + '\n';
     return out;
 }
@@ -720,18 +452,12 @@ ReportConfigRead ReadReportConfigText(std::string_view bytes)
 
 std::string ReportConfigSaveName(std::string_view chosen)
 {
-    static constexpr std::string_view kSuffix = "_ReportConfig.txt";
-    if (!chosen.ends_with(".txt"))
-        return std::string(chosen) + std::string(kSuffix);
-    if (IsReportConfigName(chosen))
-        return std::string(chosen);
-    chosen.remove_suffix(4);
-    return std::string(chosen) + std::string(kSuffix);
+    return MarkedSaveName(chosen, "ReportConfig");
 }
 
 bool IsReportConfigName(std::string_view path)
 {
-    return path.size() >= 16 && path.substr(path.size() - 16, 12) == "ReportConfig";
+    return HasNameMark(path, "ReportConfig");
 }
 
 } // namespace zem

@@ -4,6 +4,8 @@
 // of a typed limit into the unit that suits it. A file is taken whole or not at all: the reader
 // either returns every value or says what is wrong, so a bad file never leaves the page half loaded.
 
+#include "files/setup_text.h"
+
 #include <array>
 #include <optional>
 #include <string>
@@ -58,31 +60,15 @@ std::string StopFieldWarning(StopField field, std::string_view text);
 // The number an accepted field stands for (0 when empty).
 int StopFieldValue(std::string_view text);
 
-// The meter set-up of the test, as the report page's System tab holds it.
-struct ReportSystem {
-    int MeasureMode = 1; // 0 DC, 1 AC, 2 AC+DC
-    int CrestFactor = 0; // 0 CF3, 1 CF6
-    bool VoltAuto = false;
-    int VoltRange = 5; // range index under CrestFactor; no meaning while VoltAuto
-    bool CurrentAuto = false;
-    int CurrentRange = 11;
-    int SyncSource = 0; // 0 V, 1 I, 2 Off
-    int Filter = 1;     // 0 On, 1 Off
-    int AutoZero = 1;   // 0 On, 1 Off
-    int Harmonics = 0;  // 0 IEC, 1 CSA, 2 Off
-    int Average = 1;    // 0..6 for 1, 2, 4, 8, 16, 32, 64
-    bool PtOn = false;
-    std::string PtRatio;
-    bool CtOn = false;
-    std::string CtRatio;
-    int Lcd = 0;         // 0 On, 1 Off
-    int DisplayPage = 0; // entry of the display page list
-    int MaxHold = 1;     // 0 On, 1 Off
-    bool RangeSkipping = false;
-    std::array<bool, 6> VoltConfig{}; // ranges auto ranging may use, by range index
-    std::array<bool, 12> CurrentConfig{};
-
-    bool operator==(const ReportSystem &) const = default;
+// The meter set-up of the test, as the report page's System tab holds it. A configuration starts
+// from the test's own set-up: the 600 V and 20 A ranges, IEC harmonics.
+struct ReportSystem : MeterSetup {
+    ReportSystem()
+    {
+        VoltRange = 5;
+        CurrentRange = 11;
+        Harmonics = 0;
+    }
 };
 
 // One row of the limit table: the texts of its four cells.
@@ -109,23 +95,13 @@ struct ReportConfig {
 };
 
 // The head lines: when and where the file was written, and by which program.
-struct ReportConfigHead {
-    std::string Date;     // "yyyy/MM/dd"
-    std::string Time;     // "HH:mm:ss"
-    std::string FileName; // full path
-    std::string Version;  // "Version:1.191004"
-    std::string ExeDate;  // empty when the program file was not found
-};
+using ReportConfigHead = FileHead;
 
 // The exact bytes of a file, lines ended by "\n". Texts go in through EncodeReportText; an empty
 // text is written as "(null)" and read back as empty.
 std::string WriteReportConfigText(const ReportConfigHead &head, const ReportConfig &config);
 
-struct ReportConfigRead {
-    bool ok = false;
-    ReportConfig config; // every value of the file when ok
-    std::string error;   // what is wrong when not ok, in words for the user
-};
+using ReportConfigRead = FileRead<ReportConfig>;
 
 // Reads the whole bytes of a file. The header texts are read line by line (a value may hold blanks),
 // the limits and the set-up word by word.

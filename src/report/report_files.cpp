@@ -5,6 +5,7 @@
 #include "app/platform.h"
 #include "app/form_hook.h"
 #include "app/zemform.h"
+#include "files/data_files.h"
 #include "report/result_file.h"
 
 #include <QApplication>
@@ -23,9 +24,6 @@
 #include <QtCharts/QChartView>
 
 namespace {
-
-// A result file is a few kilobytes; anything much larger is not one.
-constexpr qint64 kMaxFileBytes = 1 << 20;
 
 const QString kNameWarning = QStringLiteral(" ''File Name'' Error! ");
 
@@ -205,6 +203,7 @@ void TZEMForm::ReportTestSaveOkBtnClick()
         return;
     }
     SaveNameWarned = false;
+    // One reading of the clock names the folder and dates the file, so the two always agree.
     const QDateTime now = platform_.currentDateTime();
     const std::string stamp = zem::ResultStamp(Std(now.toString(QStringLiteral("yyyy/MM/dd"))),
                                                Std(now.toString(QStringLiteral("HH:mm:ss"))));
@@ -214,7 +213,7 @@ void TZEMForm::ReportTestSaveOkBtnClick()
     // Only the result's own folder is made: the results folder itself exists from start-up.
     if (!QFileInfo::exists(Q(paths.Folder)))
         (void)QDir().mkdir(Q(paths.Folder));
-    WriteTestResultFile(paths.Text);
+    WriteTestResultFile(paths.Text, now);
     QWidget *chart = ReportChart ? static_cast<QWidget *>(ReportChart) : testReport.ReportChartFrame;
     (void)chart->grab().toImage().save(Q(paths.Picture), "BMP");
     CloseSavePanel(*this);
@@ -227,51 +226,26 @@ void TZEMForm::ReportTestSaveCancelBtnClick()
     CloseSavePanel(*this);
 }
 
-void TZEMForm::WriteTestResultFile(const std::string &path)
+void TZEMForm::WriteTestResultFile(const std::string &path, const QDateTime &savedAt)
 {
     zem::ResultTable table;
     const QTableWidget *grid = testReport.TestReportTempGrid;
     for (int row = 0; row < zem::kResultRows; ++row)
         for (int column = 0; column < zem::kResultColumns; ++column)
             table[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] = Std(CellOf(grid, row, column));
-    const QDateTime now = platform_.currentDateTime();
-    const zem::ResultFileHead head{Std(now.toString(QStringLiteral("yyyy/MM/dd"))),
-                                   Std(now.toString(QStringLiteral("HH:mm:ss"))), path, SoftwareVersionText,
-                                   ExeDateText};
-    const std::string text = zem::WriteResultText(head, table);
-    QFile file(Q(path));
-    // A file another program holds may come free a moment later; after three attempts the save is
-    // given up without a word, like every data file.
-    for (int attempt = 0; attempt < 3 && !file.isOpen(); ++attempt)
-        (void)file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    if (!file.isOpen())
-        return;
-    (void)file.write(text.data(), static_cast<qint64>(text.size()));
-    file.close();
+    WriteDataFile(path, zem::WriteResultText(DataFileHead(path, savedAt), table));
 }
 
 bool TZEMForm::ReadTestResultFile(const std::string &path)
 {
-    const QString name = Q(path);
-    QFile file(name);
     // A file that cannot be opened is passed over in silence, as with every data file.
-    if (!file.open(QIODevice::ReadOnly))
+    const std::optional<zem::ResultRead> read = ReadCheckedFile(*this, path, true, zem::ReadResultText);
+    if (!read)
         return false;
-    const auto refuse = [this, &name](const std::string &why) {
-        ShowWarning(QStringLiteral("File content Error !\n%1\n%2").arg(name, Q(why)));
-        return false;
-    };
-    if (file.size() > kMaxFileBytes)
-        return refuse("the file is larger than 1 MB");
-    const QByteArray bytes = file.read(kMaxFileBytes + 1);
-    file.close();
-    const zem::ResultRead read = zem::ReadResultText(std::string_view(bytes.constData(), bytes.size()));
-    if (!read.ok)
-        return refuse(read.error);
     // The grids keep their own labels; only the values come from the file.
     QTableWidget *header = testReport.HistoryReportResultConfigGrid;
     for (int row = 0; row < zem::kResultHeaderRows; ++row) {
-        const auto &values = read.values.Header[static_cast<std::size_t>(row)];
+        const auto &values = read->values.Header[static_cast<std::size_t>(row)];
         SetCell(header, row, 1, Q(values[0]));
         SetCell(header, row, 3, Q(values[1]));
     }
@@ -279,21 +253,16 @@ bool TZEMForm::ReadTestResultFile(const std::string &path)
     for (int item = 0; item < zem::kResultItems; ++item)
         for (int column = 2; column < 8; ++column)
             SetCell(results, item + 1, column,
-                    Q(read.values.Results[static_cast<std::size_t>(item)][static_cast<std::size_t>(column - 2)]));
+                    Q(read->values.Results[static_cast<std::size_t>(item)][static_cast<std::size_t>(column - 2)]));
     return true;
 }
 
 void TZEMForm::HistoryReportLoadBtnClick()
 {
-    const Platform::FileDialog dialog{QStringLiteral("Load Test Report History Data"), Q(folders.ReportResultFolder),
-                                      QString(), QStringLiteral("Text (*.txt)"), QStringLiteral("txt")};
-    const QString chosen = platform_.openFileName(isVisible() ? this : nullptr, dialog);
+    const QString chosen = AskDataFileName(QStringLiteral("Load Test Report History Data"), folders.ReportResultFolder,
+                                           zem::IsResultFileName);
     if (chosen.isEmpty())
         return;
-    if (!zem::IsResultFileName(Std(chosen))) {
-        ShowWarning(QStringLiteral("File name format Error !"));
-        return;
-    }
     EntryRejected = false;
     if (!ReadTestResultFile(Std(chosen)))
         return;

@@ -12,33 +12,8 @@ namespace zem {
 namespace {
 
 constexpr std::string_view kStartMarker = "**********Standby_Power_Measurement**********";
-constexpr std::string_view kEndMarker = "**********END**********";
-constexpr std::string_view kNull = "(null)";
 constexpr std::string_view kEmptyCell = "\"\"";
 constexpr std::string_view kRefusedKeys = "/:\\*?\"<>|";
-
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
-}
-
-std::string_view Trim(std::string_view text)
-{
-    while (!text.empty() && IsBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
-std::string Right(std::string_view text, std::size_t width)
-{
-    std::string out;
-    if (text.size() < width)
-        out.assign(width - text.size(), ' ');
-    out += text;
-    return out;
-}
 
 bool InRange(int value, int first, int last)
 {
@@ -71,13 +46,13 @@ std::string CellText(int row, int column, std::string_view raw)
         if (!IsHeaderValueCell(row, column))
             return text.empty() ? std::string(kEmptyCell) : std::string();
         if (text.empty())
-            return std::string(kNull);
+            return std::string(kNullWord);
         std::string value = OneLine(text);
         // A comma would split the value into two cells; the quotation marks hold it together.
         return value.find(',') == std::string::npos ? value : '"' + value + '"';
     }
     if (row >= kResultFirstRow && column >= 2)
-        return text.empty() ? std::string(kNull) : OneLine(text);
+        return text.empty() ? std::string(kNullWord) : OneLine(text);
     return text.empty() ? std::string(kEmptyCell) : OneLine(text);
 }
 
@@ -122,24 +97,17 @@ std::string HeaderValue(std::string_view cell)
         return {};
     if (cell.size() > 2 && cell.front() == '"' && cell.back() == '"')
         cell = cell.substr(1, cell.size() - 2);
-    if (cell == kNull)
+    if (cell == kNullWord)
         return {};
     return DecodeReportText(cell);
 }
 
 bool HoldsWord(std::string_view line, std::string_view word)
 {
-    std::size_t at = 0;
-    while (at < line.size()) {
-        while (at < line.size() && IsBlank(line[at]))
-            ++at;
-        std::size_t end = at;
-        while (end < line.size() && !IsBlank(line[end]))
-            ++end;
-        if (line.substr(at, end - at) == word)
+    Words words(line);
+    for (std::string_view next = words.next(); !next.empty(); next = words.next())
+        if (next == word)
             return true;
-        at = end;
-    }
     return false;
 }
 
@@ -156,12 +124,7 @@ bool IsText(std::string_view bytes)
 
 std::string WriteResultText(const ResultFileHead &head, const ResultTable &table)
 {
-    std::string out;
-    out += Right("Date:" + head.Date, 15) + '\n';
-    out += Right("Time:" + head.Time, 13) + '\n';
-    out += "File_Name:" + EncodeReportText(head.FileName) + '\n';
-    out += Right(head.Version, 16) + '\n';
-    out += Right("Exe_DateTime:", 13) + EncodeReportText(head.ExeDate) + '\n';
+    std::string out = HeadLines(head, EncodeReportText(head.FileName), 0, EncodeReportText(head.ExeDate));
     out += Right(kStartMarker, 45) + '\n';
     for (int row = 0; row < kResultRows; ++row) {
         for (int column = 0; column < kResultColumns; ++column)

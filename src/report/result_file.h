@@ -4,6 +4,8 @@
 // into the history view. Together with the chart picture it is one saved result, kept in a folder of
 // its own whose name carries the save time, so that no save overwrites an earlier one.
 
+#include "files/setup_text.h"
+
 #include <array>
 #include <string>
 #include <string_view>
@@ -20,13 +22,7 @@ inline constexpr int kResultItems = 9;
 using ResultTable = std::array<std::array<std::string, kResultColumns>, kResultRows>;
 
 // The head lines: when and where the file was written, and by which program.
-struct ResultFileHead {
-    std::string Date;     // "yyyy/MM/dd"
-    std::string Time;     // "HH:mm:ss"
-    std::string FileName; // full path of the file
-    std::string Version;  // "Version:1.191004"
-    std::string ExeDate;  // empty when the program file was not found
-};
+using ResultFileHead = FileHead;
 
 // The exact bytes of a result file, lines ended by "\n": six head lines, one line of eight cells
 // (each followed by a comma) per grid row, and the end line; 46 lines in all. Texts are written in

@@ -8,6 +8,7 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QAccessibleEditableTextInterface>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -39,6 +40,14 @@ public:
         printer.setOutputFileName(pdfPath);
         return true;
     }
+    // The clock moves on by this much every time it is read, as a save running across a second
+    // boundary sees it.
+    QDateTime currentDateTime() const override
+    {
+        return TestPlatform::currentDateTime().addMSecs(clockStepMs * clockReads++);
+    }
+    qint64 clockStepMs = 0;
+    mutable qint64 clockReads = 0;
     QString pdfPath;
     bool acceptPrint = true;
     int printDialogs = 0;

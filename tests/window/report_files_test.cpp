@@ -4,6 +4,8 @@
 
 #include "report_files_fixture.h"
 
+#include "report/result_file.h"
+
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QImage>
@@ -128,6 +130,23 @@ TEST_F(ReportSave, NamedSaveAndCancel)
     EXPECT_FALSE(form->ReportTestSavePanel->isVisible());
     EXPECT_TRUE(form->ui.ZEMPage->isEnabled());
     EXPECT_EQ(QDir(results).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{folder.section('/', -1)});
+}
+
+// A save that runs across a second boundary: the folder's name and the file's Date and Time lines
+// still give the same save time.
+TEST_F(ReportSave, FolderNameAndFileDateTellTheSameTime)
+{
+    platform.clockStepMs = 1000;
+    saveAs("Bench");
+    const QStringList folders = QDir(results).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    ASSERT_EQ(folders.size(), 1);
+    const QString stamp = folders.front().section('-', -1);
+    const std::string text = ReadAll(results + "/" + folders.front() + "/Bench_TestReportMeas-" + stamp + ".txt");
+    ASSERT_GE(text.size(), 29u);
+    EXPECT_EQ(text.substr(0, 15), "Date:2019/10/04");
+    const std::string time = text.substr(16, 13);
+    ASSERT_TRUE(time.starts_with("Time:")) << time;
+    EXPECT_EQ(zem::ResultStamp("2019/10/04", time.substr(5)), stamp.toStdString());
 }
 
 // Names that would leave the results folder, or hold what the field refuses, are never saved,
