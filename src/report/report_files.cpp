@@ -7,6 +7,7 @@
 #include "app/zemform.h"
 #include "files/data_files.h"
 #include "report/result_file.h"
+#include "report/run_cells.h"
 
 #include <QApplication>
 #include <QDir>
@@ -35,28 +36,6 @@ std::string Std(const QString &text)
 QString Q(const std::string &text)
 {
     return QString::fromStdString(text);
-}
-
-QString CellOf(const QTableWidget *grid, int row, int column)
-{
-    const QTableWidgetItem *item = grid->item(row, column);
-    return item ? item->text() : QString();
-}
-
-QTableWidgetItem *ItemOf(QTableWidget *grid, int row, int column)
-{
-    QTableWidgetItem *item = grid->item(row, column);
-    if (!item) {
-        item = new QTableWidgetItem;
-        item->setTextAlignment(Qt::AlignCenter);
-        grid->setItem(row, column, item);
-    }
-    return item;
-}
-
-void SetCell(QTableWidget *grid, int row, int column, const QString &text)
-{
-    ItemOf(grid, row, column)->setText(text);
 }
 
 bool IsEnter(int key)
@@ -136,7 +115,7 @@ void TZEMForm::WireReportFileHandlers()
 void TZEMForm::ColourHistoryGrids()
 {
     const auto mark = [](QTableWidget *grid, int row, int column) {
-        QTableWidgetItem *item = ItemOf(grid, row, column);
+        QTableWidgetItem *item = CellItem(grid, row, column);
         item->setBackground(Qt::black);
         item->setForeground(Qt::white);
     };
@@ -232,7 +211,7 @@ void TZEMForm::WriteTestResultFile(const std::string &path, const QDateTime &sav
     const QTableWidget *grid = testReport.TestReportTempGrid;
     for (int row = 0; row < zem::kResultRows; ++row)
         for (int column = 0; column < zem::kResultColumns; ++column)
-            table[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] = Std(CellOf(grid, row, column));
+            table[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] = Std(CellText(grid, row, column));
     WriteDataFile(path, zem::WriteResultText(DataFileHead(path, savedAt), table));
 }
 
@@ -246,13 +225,13 @@ bool TZEMForm::ReadTestResultFile(const std::string &path)
     QTableWidget *header = testReport.HistoryReportResultConfigGrid;
     for (int row = 0; row < zem::kResultHeaderRows; ++row) {
         const auto &values = read->values.Header[static_cast<std::size_t>(row)];
-        SetCell(header, row, 1, Q(values[0]));
-        SetCell(header, row, 3, Q(values[1]));
+        PutCell(header, row, 1, Q(values[0]));
+        PutCell(header, row, 3, Q(values[1]));
     }
     QTableWidget *results = testReport.HistoryReportResultMeasGrid;
     for (int item = 0; item < zem::kResultItems; ++item)
         for (int column = 2; column < 8; ++column)
-            SetCell(results, item + 1, column,
+            PutCell(results, item + 1, column,
                     Q(read->values.Results[static_cast<std::size_t>(item)][static_cast<std::size_t>(column - 2)]));
     return true;
 }
@@ -280,13 +259,13 @@ void TZEMForm::ClearHistoryReport()
 {
     QTableWidget *header = testReport.HistoryReportResultConfigGrid;
     for (int row = 0; row < zem::kResultHeaderRows; ++row) {
-        SetCell(header, row, 1, QString());
-        SetCell(header, row, 3, QString());
+        PutCell(header, row, 1, QString());
+        PutCell(header, row, 3, QString());
     }
     QTableWidget *results = testReport.HistoryReportResultMeasGrid;
     for (int row = 1; row <= zem::kResultItems; ++row)
         for (int column = 2; column < 8; ++column)
-            SetCell(results, row, column, QString());
+            PutCell(results, row, column, QString());
     testReport.HistoryGraphImage->clear();
 }
 
