@@ -2,8 +2,8 @@
 // A saved result is a folder of its own (name and save time) with the report as text and the power
 // chart as a bitmap; a result file is read and checked whole before the history changes.
 
-#include "app/platform.h"
 #include "app/form_hook.h"
+#include "app/platform.h"
 #include "app/zemform.h"
 #include "files/data_files.h"
 #include "report/result_file.h"
@@ -70,7 +70,6 @@ protected:
         }
         return false;
     }
-
 };
 
 void Refocus(TZEMForm &form)

@@ -17,10 +17,10 @@
 #include <QFileInfo>
 #include <QLCDNumber>
 #include <QLineEdit>
-#include <QTabWidget>
 #include <QLineSeries>
 #include <QPrinter>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>

@@ -5,6 +5,7 @@
 
 #include "app/choice_groups.h"
 #include "fixtures/accessible_actions.h"
+#include "fixtures/file_text.h"
 #include "fixtures/meter_window.h"
 
 #include <QAbstractButton>
@@ -62,21 +63,6 @@ bool Editable(const QTableWidget *grid, int row, int column)
 {
     const QTableWidgetItem *item = grid->item(row, column);
     return item != nullptr && item->flags().testFlag(Qt::ItemIsEditable);
-}
-
-std::string ReadAll(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll().toStdString();
-}
-
-void WriteAll(const QString &path, const std::string &text)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(text.data(), static_cast<qint64>(text.size()));
 }
 
 class ReportConfigPage : public MeterWindow {

@@ -3,6 +3,7 @@
 // print dialog prints to a PDF file, for the save, history and printing tests.
 
 #include "app/zemform.h"
+#include "fixtures/file_text.h"
 #include "fixtures/test_platform.h"
 
 #include <QAccessible>
@@ -80,20 +81,8 @@ inline void Paste(QLineEdit *edit, const QString &text)
     ASSERT_EQ(edit->text(), text);
 }
 
-inline std::string ReadAll(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll().toStdString();
-}
-
-inline void WriteAll(const QString &path, const std::string &text)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(text.data(), static_cast<qint64>(text.size()));
-}
+using ::ReadAll;
+using ::WriteAll;
 
 inline void SetCell(QTableWidget *grid, int row, int column, const QString &text)
 {

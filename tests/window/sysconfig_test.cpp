@@ -7,6 +7,7 @@
 #include "files/sysconfig_file.h"
 #include "fixtures/accessible_actions.h"
 #include "fixtures/fake_meter.h"
+#include "fixtures/file_text.h"
 #include "fixtures/test_platform.h"
 
 #include <QAccessible>
@@ -32,21 +33,6 @@
 namespace {
 
 using Lines = std::vector<std::string>;
-
-std::string ReadAll(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll().toStdString();
-}
-
-void WriteAll(const QString &path, const std::string &text)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(text.data(), static_cast<qint64>(text.size()));
-}
 
 class SysConfigFile : public ::testing::Test {
 protected:
