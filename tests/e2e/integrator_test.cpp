@@ -109,6 +109,21 @@ protected:
         return rig.waitUntil([&] { return rig.form->measure.IntegStateLab->text() == state; }, timeoutMs);
     }
     Lines received(const Rig &rig) const { return rig.received(GetParam()); }
+    long countReceived(const Rig &rig, const std::string &line) const
+    {
+        const Lines lines = received(rig);
+        return std::count(lines.begin(), lines.end(), line);
+    }
+    // The next reading is answered later than the worker waits for a reply in one go (over GPIB the
+    // device time-out); returns once the meter has been asked for it.
+    bool nextReadingAnsweredLate(Rig &rig)
+    {
+        if (!rig.sim->control(GetParam() == Link::GPIB ? "delay=4500@:NUMERIC:VALUE?#1"
+                                                        : "delay=2500@:NUMERIC:VALUE?#1"))
+            return false;
+        const long asked = countReceived(rig, ":NUMERIC:VALUE?");
+        return rig.waitUntil([&] { return countReceived(rig, ":NUMERIC:VALUE?") > asked; }, 5000);
+    }
     // The wire log of the link from entry `from` on.
     std::vector<WireEntry> wireLog(const Rig &rig, std::size_t from = 0) const
     {
@@ -305,6 +320,61 @@ TEST_P(Integrator, AMeasurementStartedRightAfterAnIntegratorStopWaitsForTheWorke
                             [](const WireEntry &e) { return e.dir == '<' && e.text == ":NUMERIC:HEADER?"; }));
     ExpectNoInterleaving(log, IsListSetupLine);
     EXPECT_EQ(rig.platform.messages().size(), 2U); // the questions whether to record
+}
+
+// A button pressed while the meter still owes the reply to a poll: its command waits for that
+// reply, so the reading is not lost and the command is not answered with it.
+TEST_P(Integrator, AnIntegratorCommandWaitsForAReadingAnsweredLate)
+{
+    if (GetParam() == Link::RS232)
+        GTEST_SKIP() << "serial replies are collected on the main thread";
+    Rig rig(IntegratorModel());
+    ASSERT_TRUE(connect(rig)) << rig.sim->lastError();
+    ASSERT_TRUE(startMeasuring(rig));
+    const std::size_t before = received(rig).size();
+    const std::size_t logBefore = wireLog(rig).size();
+
+    ASSERT_TRUE(nextReadingAnsweredLate(rig));
+    rig.form->measure.IntegStartBtn->click();
+    ASSERT_TRUE(waitForState(rig, QStringLiteral("Running"), 15000));
+    ASSERT_TRUE(waitForReplies(rig, 2));
+    rig.form->measure.MeasItemStopBtn->click();
+
+    Lines after = received(rig);
+    after.erase(after.begin(), after.begin() + static_cast<std::ptrdiff_t>(before));
+    EXPECT_EQ(IntegratorActions(after), Lines{":INTEGRATE:START"});
+    ExpectNoInterleaving(wireLog(rig, logBefore));
+    EXPECT_EQ(rig.platform.messages().size(), 1U); // the question whether to record
+}
+
+// A measurement started while the integrator's poll is answered late: the list set-up is read back
+// from the meter only after that reading, so it is confirmed at the first try.
+TEST_P(Integrator, AListSetUpWaitsForAReadingAnsweredLate)
+{
+    if (GetParam() == Link::RS232)
+        GTEST_SKIP() << "serial replies are collected on the main thread";
+    Rig rig(IntegratorModel());
+    ASSERT_TRUE(connect(rig)) << rig.sim->lastError();
+    auto &m = rig.form->measure;
+    rig.platform.answers = {false};
+    m.IntegStartBtn->click();
+    ASSERT_TRUE(waitForState(rig, QStringLiteral("Running")));
+    ASSERT_TRUE(waitForReplies(rig, 2));
+    const long countChecks = countReceived(rig, ":NUMERIC:NUMBER?");
+    const std::size_t logBefore = wireLog(rig).size();
+
+    ASSERT_TRUE(nextReadingAnsweredLate(rig));
+    rig.platform.answers = {false};
+    m.MeasItemStartBtn->click();
+    ASSERT_TRUE(rig.form->cycle.Measuring);
+    ASSERT_TRUE(rig.waitUntil([&] { return countReceived(rig, ":NUMERIC:HEADER?") > 0; }, 15000));
+    ASSERT_TRUE(waitForReplies(rig, 3));
+    m.MeasItemStopBtn->click();
+
+    EXPECT_EQ(countReceived(rig, ":NUMERIC:NUMBER?"), countChecks + 1);
+    ExpectNoInterleaving(wireLog(rig, logBefore), IsListSetupLine);
+    EXPECT_EQ(rig.platform.messages().size(), 2U); // the questions whether to record
+    EXPECT_TRUE(rig.form->cycle.IntegRunning);
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, Integrator, ::testing::Values(Link::RS232, Link::LAN, Link::GPIB),
