@@ -75,6 +75,10 @@ struct CycleState {
     // at the gate and clears it only once it has seen the gate closed or has stopped. While it is set
     // the main thread leaves the link alone, even after it gave up waiting for a reply.
     std::atomic<bool> WorkerOnLink{false};
+    // The LAN or GPIB meter still owes the reply to the last poll query: the main thread sets it when
+    // it sends one, the worker clears it once the reply is in or given up. A command waits for it,
+    // so the reply is neither lost nor read as the command's answer.
+    std::atomic<bool> PollReplyOwed{false};
     // What the graph tick boxes and the harmonics setting say, for the worker that advances phases.
     std::atomic<bool> VoltCurrentGraphOn{false};
     std::atomic<bool> THDGraphOn{false};
@@ -86,6 +90,9 @@ struct CycleState {
     // The receiving side may collect a reply: a polling query is out and no main-thread exchange
     // needs the link.
     bool gateOpen() const { return !QueryDue && !CommandPending && busy(); }
+    // The LAN or GPIB worker may collect a reply: the gate is open, or a main-thread exchange waits
+    // but the reply to the query already sent is still to come.
+    bool workerMayCollect() const { return !QueryDue && (!CommandPending || PollReplyOwed) && busy(); }
     // Everything off or 0; the integrator flags are the integrator's to reset.
     void reset()
     {
@@ -95,6 +102,7 @@ struct CycleState {
         Receiving = false;
         CommandPending = false;
         CommandTimerArmed = false;
+        PollReplyOwed = false;
         NoReplyTicks = 0;
         PendingWaitTicks = 0;
         TimeoutCount = 0;

@@ -21,6 +21,7 @@ void TZEMForm::StartPollingCycle()
     cycle.TimeoutCount = 0;
     cycle.Receiving = false;
     cycle.PendingWaitTicks = 0;
+    cycle.PollReplyOwed = false;
     StartPollingThread();
     cycle.LampPhase = true;
     MeasTimer->start();
@@ -117,6 +118,7 @@ void TZEMForm::StopPolling()
     cycle.Receiving = false;
     cycle.CommandPending = false;
     cycle.CommandTimerArmed = false;
+    cycle.PollReplyOwed = false;
     cycle.LampPhase = false;
     cycle.PendingWaitTicks = 0;
     MeasTimer->stop();
@@ -144,6 +146,8 @@ void TZEMForm::MeasTimerTimer()
                 std::chrono::duration_cast<std::chrono::milliseconds>(platform_.now().time_since_epoch()).count());
         SendPollQuery();
         link.CycleSend = false;
+        // The worker collects the reply, even once a command waits; serial replies arrive here.
+        cycle.PollReplyOwed = !link.serial();
         cycle.QueryDue = false;
         if (cycle.IntegRunning && !cycle.IntegStopped && cycle.IntegRunTicks < 3)
             ++cycle.IntegRunTicks;
@@ -154,9 +158,11 @@ void TZEMForm::MeasTimerTimer()
                 cycle.Receiving = false;
                 AdvancePollPhase();
             }
-        } else if (!cycle.CommandTimerArmed && !cycle.WorkerOnLink) {
-            // A worker that is still on the link (a reply given up on, an error-status check under
-            // way) finishes first: the commands never go out between its lines.
+        } else if (!cycle.CommandTimerArmed && !cycle.PollReplyOwed && !cycle.WorkerOnLink) {
+            // A reply the meter still owes, and a worker that is still on the link (an error-status
+            // check under way), come first: the commands never go out between a query and its
+            // reply. The owed reply is looked at before the worker's flag, which the worker holds
+            // while it clears the other.
             SleepMs(150);
             IntegBtnTimer->start();
             cycle.CommandTimerArmed = true;

@@ -114,7 +114,10 @@ void TZEMForm::RequestCurrentBlock()
 void TZEMForm::PollTimedOut()
 {
     AdvancePollPhase();
-    cycle.QueryDue = true;
+    cycle.PollReplyOwed = false;
+    // A waiting command goes first; the command timer asks again after it.
+    if (!cycle.CommandPending)
+        cycle.QueryDue = true;
     ++cycle.TimeoutCount;
     cycle.NoReplyTicks = 0;
     cycle.PendingWaitTicks = 0;
@@ -126,22 +129,26 @@ void TZEMForm::FinishWorkerReply()
 {
     CheckErrorStatus();
     if (link.RetryCount >= 3) {
+        cycle.PollReplyOwed = false;
         ReportOffLine();
         return;
     }
     if (ReportMode)
         pollThread->handOver([this] { UpdateReportInterval(); });
     if (WaveState(link.LastCommand) == zem::WaveBlock::VoltageDone) {
+        // The current half is owed now.
         RequestCurrentBlock();
         return;
     }
+    // The iteration keeps the link until the reply has been shown: a waiting command goes after it.
+    cycle.PollReplyOwed = false;
     pollThread->handOver([this] { PostProcessReply(); });
 }
 
 void TZEMForm::LanThreadRun()
 {
     WorkerOnLink onLink(cycle.WorkerOnLink);
-    if (!cycle.gateOpen() || !IsPollQuery()) {
+    if (!cycle.workerMayCollect() || !IsPollQuery()) {
         onLink.release();
         pollThread->pause(kGateClosedPauseMs);
         return;
@@ -173,7 +180,7 @@ void TZEMForm::LanThreadRun()
 void TZEMForm::GpibThreadRun()
 {
     WorkerOnLink onLink(cycle.WorkerOnLink);
-    if (!cycle.gateOpen() || !IsPollQuery()) {
+    if (!cycle.workerMayCollect() || !IsPollQuery()) {
         onLink.release();
         pollThread->pause(kGateClosedPauseMs);
         return;
