@@ -49,7 +49,7 @@ QWidget *OpenLimitCell(QTableWidget *grid, int row, int column)
 }
 
 // The power limits of a standby test (100 mW to 0.5 W, typed in mW); every other item without
-// limits: "n/a", the first entry of its unit lists, taken with Home and Enter.
+// limits: "n/a", the first entry of its unit lists, taken with Home.
 void TypeLimits(QTableWidget *grid)
 {
     for (const int column : {2, 4})
@@ -61,8 +61,8 @@ void TypeLimits(QTableWidget *grid)
     for (int row = 2; row <= 9; ++row)
         for (const int column : {3, 5})
             if (QWidget *combo = OpenLimitCell(grid, row, column)) {
-                QTest::keyClick(combo, Qt::Key_Home);
-                QTest::keyClick(combo, Qt::Key_Return);
+                QTest::keyClick(combo, Qt::Key_Home); // choosing a unit closes the list and leaves the grid
+                QCoreApplication::processEvents();    // as between a user's key presses
             }
     QCoreApplication::processEvents();
 }
