@@ -426,9 +426,11 @@ public:
     void ShowMeterSetup(SettingControls &set, const zem::MeterSetup &setup);
     // The head lines of a data file written to path at the time given.
     zem::FileHead DataFileHead(const std::string &path, const QDateTime &time) const;
-    // Writes a data file whole. A file another program holds may come free a moment later; after
-    // three attempts the save is given up without a word.
-    void WriteDataFile(const std::string &path, std::string_view bytes);
+    // Writes a data file whole through a temporary file renamed over the target, so a full disk or a
+    // cut-off write never leaves a half file in place of a good one. A file another program holds may
+    // come free a moment later: the open is tried three times. A save that fails shows "File write
+    // Error !" with the path and the reason; false.
+    bool WriteDataFile(const std::string &path, std::string_view bytes);
     // The bytes of a data file to read (at most 1 MB); nullopt when it cannot be taken, with "File
     // content Error !" shown - except for a file that cannot be opened when quietWhenUnopened.
     std::optional<QByteArray> ReadDataFile(const std::string &path, bool quietWhenUnopened);
@@ -500,7 +502,6 @@ public:
     // its name part the next time.
     QString LastReportConfigName;
 
-
     // ---- standby power test: run and evaluation -------------------------------------------------------
     void TestReportItem2Click();
     void TestReportToMainTestBtnClick();
@@ -548,7 +549,6 @@ public:
     bool ReportAxisUnchanged = false;
     std::optional<double> ReportAxisMin;
     std::optional<double> ReportAxisMax;
-
 
     // ---- standby power test: result files, history, printing ------------------------------------------
     void TestReportSaveBtnClick();

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QSaveFile>
 #include <QSignalBlocker>
 
 using zem::RangeKind;
@@ -133,15 +134,21 @@ zem::FileHead TZEMForm::DataFileHead(const std::string &path, const QDateTime &t
             time.toString(QStringLiteral("HH:mm:ss")).toStdString(), path, SoftwareVersionText, ExeDateText};
 }
 
-void TZEMForm::WriteDataFile(const std::string &path, std::string_view bytes)
+bool TZEMForm::WriteDataFile(const std::string &path, std::string_view bytes)
 {
-    QFile file(QString::fromStdString(path));
+    QSaveFile file(QString::fromStdString(path));
     for (int attempt = 0; attempt < 3 && !file.isOpen(); ++attempt)
-        (void)file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    if (!file.isOpen())
-        return;
-    (void)file.write(bytes.data(), static_cast<qint64>(bytes.size()));
-    file.close();
+        (void)file.open(QIODevice::WriteOnly);
+    const bool written =
+        file.isOpen()
+        && file.write(bytes.data(), static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size())
+        && file.commit();
+    if (!written) {
+        const QString why = file.errorString();
+        file.cancelWriting();
+        ShowWarning(QStringLiteral("File write Error !\n%1\n%2").arg(QString::fromStdString(path), why));
+    }
+    return written;
 }
 
 bool TZEMForm::RefuseDataFile(const std::string &path, const std::string &why)
