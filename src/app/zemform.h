@@ -624,6 +624,23 @@ public:
     bool RangeSettlePending = false;
     int RangeSettleTicks = 0;
     int RangeSettleLimit = 1;
+    // ---- the configuration page in step with the meter across lost links ----
+    // Going off-line ends what the configuration page had under way: the yellow default/loading bar
+    // and the skipping panel leave the pages, and a settling wait is called off, so that nothing
+    // swallows clicks or locks a page after reconnecting.
+    void EndConfigWaits();
+    // The crest factor a loaded file asked for was sent and never confirmed; the apply step that
+    // follows the load reports the link lost instead of sending the rest.
+    bool CrestFactorUnconfirmed = false;
+    // The meter's screen switch and page are in no set-up record: the page shows the measuring page
+    // the handshake chose and the switch as the meter reports it, neither choice when it says nothing
+    // clear.
+    void ReadScreenState();
+    // A range indicator of both pages written from the range table: the range's number and unit under
+    // a crest factor.
+    void ShowTableRangeIndicator(zem::RangeKind kind, int crestFactor, int index);
+    // The list rows and enlarged view titles that name voltage or current by the measure mode.
+    void RenameModeRows();
     // The range indices a loaded file asks for (voltage, current); the apply step selects them in
     // the active set and sends them, whatever the meter was last known to hold.
     std::optional<int> LoadedVoltRange;

@@ -1,6 +1,7 @@
 // Sending a whole set-up to the meter after a file has been loaded: every setting of the active set
 // goes through its own set-and-verify routine, so only what the meter does not hold already is sent.
 
+#include "app/platform.h"
 #include "config/range_controls.h"
 
 #include <QTimer>
@@ -21,8 +22,22 @@ bool ApplyRange(TZEMForm &form, RangeKind kind, std::optional<int> loaded)
     const bool autoOn = AutoBox(set, kind)->isChecked();
     if (loaded && !autoOn) {
         const int item = form.ranges.RangeSkipEnabled ? form.ItemOfRangeIndex(kind, *loaded) : *loaded;
-        if (item >= 0 && item < group->count())
+        const bool listed = item >= 0 && item < group->count()
+                            && (!form.ranges.RangeSkipEnabled || form.RangeIndexOfItem(kind, item) == *loaded);
+        if (listed) {
             group->setItemIndex(item);
+        } else {
+            // Range skipping hides the range asked for: the meter keeps the range it has rather than
+            // another one taking its place unseen.
+            const zem::RangeSpelling *asked = zem::RangeEntry(kind, form.settings.KnownCrestFactor, *loaded);
+            const int known = kind == RangeKind::Volt ? form.settings.KnownVoltRange : form.settings.KnownCurrentRange;
+            group->setItemIndex(form.ranges.RangeSkipEnabled ? form.ItemOfRangeIndex(kind, known) : known);
+            form.platform().showWarning(
+                form.isVisible() ? &form : nullptr, form.WarningCaption,
+                QStringLiteral("The %1 range %2 is skipped: the meter keeps its range.")
+                    .arg(kind == RangeKind::Volt ? QStringLiteral("voltage") : QStringLiteral("current"),
+                         asked != nullptr ? Text(asked->item) : QString::number(*loaded)));
+        }
     }
 
     group->setEnabled(!autoOn);
@@ -50,7 +65,12 @@ void TZEMForm::ApplyAllSettings()
     std::optional<int> loadedVolt = std::exchange(LoadedVoltRange, std::nullopt);
     std::optional<int> loadedCurrent = std::exchange(LoadedCurrentRange, std::nullopt);
     // Every step is followed by the link check: a lost link ends the apply at once and leaves the
-    // loading panel to the off-line state.
+    // loading panel to the off-line state. The crest factor went out while the file was read.
+    if (std::exchange(CrestFactorUnconfirmed, false)) {
+        link.RetryCount = 3;
+        (void)LinkLost();
+        return;
+    }
     SetMeasureMode();
     if (LinkLost())
         return;

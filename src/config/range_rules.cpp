@@ -164,34 +164,31 @@ std::string RangeConfigArgument(RangeKind kind, int crestFactor, std::span<const
 }
 
 bool RangeConfigReplyConfirms(RangeKind kind, int crestFactor, std::string_view argument, std::string_view reply,
-                              int ticked, bool firstReply)
+                              std::span<const int> enabled)
 {
     if (reply.empty())
         return false;
-    if (argument == "ALL") {
+    if (argument == "ALL")
         return UpperAscii(std::string(TrimControls(reply))) == "ALL";
-    }
-    int found = 0;
+    std::vector<int> found(static_cast<std::size_t>(RangeCount(kind)), 0);
     std::size_t start = 0;
     for (;;) {
         const std::size_t comma = reply.find(',', start);
         const std::string_view field = reply.substr(start, comma == std::string_view::npos ? comma : comma - start);
         const Converted c = Convert(field, false);
-        if (c.valid) {
-            std::string text(c.mantissa);
-            text += UnitOf(kind, c.milli);
-            if (FindCommand(kind, crestFactor, text) >= 0)
-                ++found;
-            if (firstReply && found >= ticked)
-                return true;
-        } else if (firstReply) {
+        if (!c.valid)
             return false;
-        }
+        std::string text(c.mantissa);
+        text += UnitOf(kind, c.milli);
+        const int index = FindCommand(kind, crestFactor, text);
+        if (index < 0)
+            return false;
+        found[static_cast<std::size_t>(index)] = 1;
         if (comma == std::string_view::npos)
             break;
         start = comma + 1;
     }
-    return !firstReply && found == ticked;
+    return std::equal(found.begin(), found.end(), enabled.begin(), enabled.end());
 }
 
 std::vector<std::string> RangeListItems(RangeKind kind, int crestFactor, bool skipping, std::span<const int> on)

@@ -70,14 +70,13 @@ bool IsFixedRange(RangeKind kind, int index);
 // index order, joined by "," ("15.0V,60.0V,600.0V").
 std::string RangeConfigArgument(RangeKind kind, int crestFactor, std::span<const int> ticks);
 
-// Whether a non-empty reply to the range-configuration query confirms the argument sent. "ALL" is
-// confirmed by "ALL" in any case with blanks around it. A list is read field by field, each field a
-// range reply whose "-" right after its "E" means mA, and counted when it is a command spelling. The
-// first reply confirms as soon as `ticked` fields are found and stops at the first field whose
-// mantissa is not made of digits and "."; a repeated query's reply is read to its end and must hold
-// exactly `ticked` such fields.
+// Whether a reply to the range-configuration query confirms the argument sent: the meter enables
+// exactly the ranges `enabled` (by range index, 1 enabled) holds. "ALL" is confirmed by "ALL" in any
+// case with blanks around it. A list is read field by field, each field a range reply whose "-"
+// right after its "E" means mA; every field must be a command spelling, and together they must name
+// the enabled ranges and no other: a meter that kept a larger or a smaller list refused the change.
 bool RangeConfigReplyConfirms(RangeKind kind, int crestFactor, std::string_view argument, std::string_view reply,
-                              int ticked, bool firstReply);
+                              std::span<const int> enabled);
 
 // Captions of a range list: the item spellings of every range, or with skipping on only of those
 // whose entry in `on` (by range index) is 1.

@@ -4,10 +4,13 @@
 #include "config/range_controls.h"
 #include "config/range_rules.h"
 
+#include <QCheckBox>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTimer>
 
+#include <algorithm>
 #include <span>
 
 using zem::RangeKind;
@@ -68,11 +71,8 @@ void TZEMForm::SendRangeConfig(RangeKind kind)
     CheckGroup *group = ConfigGroup(*this, kind);
     const int count = zem::RangeCount(kind);
     std::vector<int> ticks(static_cast<std::size_t>(count));
-    int ticked = 0;
-    for (int index = 0; index < count; ++index) {
+    for (int index = 0; index < count; ++index)
         ticks[static_cast<std::size_t>(index)] = group->isChecked(index) ? 1 : 0;
-        ticked += ticks[static_cast<std::size_t>(index)];
-    }
     const std::span<int> on = RangeOn(ranges, kind);
     const std::span<int> known = KnownRangeOn(ranges, kind);
     if (std::equal(ticks.begin(), ticks.end(), known.begin()))
@@ -96,12 +96,14 @@ void TZEMForm::SendRangeConfig(RangeKind kind)
         ++link.RetryCount;
     }
     link.RetryCount = 0;
-    bool confirmed = zem::RangeConfigReplyConfirms(kind, cf, argument, reply, ticked, true);
+    // Confirmed only by the meter enabling exactly what was sent: one that kept its old list refused.
+    const std::vector<int> enabled(on.begin(), on.end());
+    bool confirmed = zem::RangeConfigReplyConfirms(kind, cf, argument, reply, enabled);
     while (!confirmed) {
         if (link.RetryCount > 2)
             return;
         reply = exchange();
-        confirmed = zem::RangeConfigReplyConfirms(kind, cf, argument, reply, ticked, false);
+        confirmed = zem::RangeConfigReplyConfirms(kind, cf, argument, reply, enabled);
         ++link.RetryCount;
     }
     SettleRetryCount(true);
@@ -233,7 +235,18 @@ void CloseSkippingPanel(TZEMForm &form)
 
 void TZEMForm::SkippConfigCancelBtnClick()
 {
-    // The edited ticks and flags stay; the next "Ok" or rebuild of the range lists uses them.
+    // Cancel leaves what the meter has: unsent ticks would show in the next rebuild of the range
+    // lists, and a later "Ok" would send them unasked.
+    ranges.VoltRangeOn = ranges.KnownVoltRangeOn;
+    ranges.CurrentRangeOn = ranges.KnownCurrentRangeOn;
+    RefillRangeConfigGroups();
+    {
+        const QSignalBlocker quiet(skipUi.SkipAllRangeCheckBox);
+        const auto allOn = [](const auto &on) {
+            return std::all_of(on.begin() + 1, on.end(), [](int v) { return v == 1; });
+        };
+        skipUi.SkipAllRangeCheckBox->setChecked(allOn(ranges.VoltRangeOn) && allOn(ranges.CurrentRangeOn));
+    }
     CloseSkippingPanel(*this);
     ActiveSet().Panel->setFocus();
 }

@@ -29,6 +29,16 @@ void TZEMForm::WriteRangeIndicator(RangeKind kind, const QString &number, const 
     }
 }
 
+void TZEMForm::ShowTableRangeIndicator(RangeKind kind, int crestFactor, int index)
+{
+    const zem::RangeSpelling *range = zem::RangeEntry(kind, crestFactor, index);
+    if (range == nullptr)
+        return;
+    WriteRangeIndicator(kind, Text(range->number),
+                        kind == RangeKind::Volt ? QStringLiteral("V")
+                                                : Text(zem::CurrentRangeUnit(crestFactor, index)));
+}
+
 void TZEMForm::SetRange(RangeKind kind, int index)
 {
     link.RetryCount = 0;
@@ -187,11 +197,26 @@ void TZEMForm::StartRangeSettle(int limit)
 
 void TZEMForm::CancelRangeSettle(SettingControls &set)
 {
-    if (RangeSettlePending) {
+    // A page unlocked while off-line would send its settings over a link the window declared lost.
+    if (RangeSettlePending && link.Connected) {
         WarnRangeTimer->setInterval(2000);
         set.Panel->setEnabled(true);
     }
     RangeSettlePending = false;
     RangeSettleTicks = 0;
     RangeSettleLimit = 1;
+}
+
+void TZEMForm::EndConfigWaits()
+{
+    LoadParaPanel->hide();
+    VASkippingEditPanel->hide();
+    // The page control comes back unless a panel that needs no meter still holds it.
+    if (!ConnectionPanel->isVisible() && !SetEnlargeItemPanel->isVisible() && !ReportTestSavePanel->isVisible())
+        ui.ZEMPage->setEnabled(true);
+    RangeSettlePending = false;
+    RangeSettleTicks = 0;
+    RangeSettleLimit = 1;
+    WarnRangeTimer->setInterval(2000);
+    CrestFactorUnconfirmed = false;
 }

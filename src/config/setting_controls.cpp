@@ -208,5 +208,17 @@ void TZEMForm::WireSettingHandlers()
         // Leaving a ratio entry and Enter in it reach the handlers through the window's event filter.
         set->PTEdit->installEventFilter(this);
         set->CTEdit->installEventFilter(this);
+        // An assistive technology sets the text without the keyboard focus: no leaving or Enter
+        // follows, so the change is checked as if the entry had been left. Code that fills an entry
+        // blocks its signals.
+        for (QLineEdit *edit : {set->PTEdit, set->CTEdit})
+            connect(edit, &QLineEdit::textChanged, this, [this, edit, pt = edit == set->PTEdit] {
+                if (edit->hasFocus())
+                    return;
+                if (pt)
+                    PTEditExit();
+                else
+                    CTEditExit();
+            });
     }
 }

@@ -46,9 +46,8 @@ void SetLamp(QLabel *label, const char *colour)
 
 void TZEMForm::ShowMeasModeStatus(int item)
 {
-    const QString text = Caption(zem::PlainSetting::MeasureMode, item, CaptionPart);
-    if (text.isEmpty())
-        return;
+    // Anything but DC and AC measures both parts.
+    const QString text = Caption(zem::PlainSetting::MeasureMode, item == 0 || item == 1 ? item : 2, CaptionPart);
     for (const StatusLabels &status : statusSets)
         status.MeasModeStatusLab->setText(text);
 }
@@ -64,11 +63,10 @@ void TZEMForm::ShowCrestFactorStatus(int crestFactor)
 
 void TZEMForm::ShowAverageStatus(int item)
 {
+    // An averaging the page has no choice for shows nothing rather than a count nobody set.
     const QString count = Caption(zem::PlainSetting::Averaging, item, ArgumentPart);
-    if (count.isEmpty())
-        return;
     for (const StatusLabels &status : statusSets)
-        status.AvgStatusLab->setText(QStringLiteral("AVG-") + count);
+        status.AvgStatusLab->setText(count.isEmpty() ? QString() : QStringLiteral("AVG-") + count);
 }
 
 void TZEMForm::ShowFilterStatus(bool on)

@@ -7,9 +7,11 @@
 #include "app/zemform.h"
 #include "config/setting_table.h"
 #include "measure/decode.h"
+#include "measure/functions.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLineEdit>
 
 namespace {
@@ -120,6 +122,29 @@ void TZEMForm::SetMeasureMode()
     ShowMeasModeStatus(item);
     // The enlarged view offers Vdc and Idc or Vrms and Irms by the mode.
     FillEnlargeFunctions();
+    RenameModeRows();
+}
+
+void TZEMForm::RenameModeRows()
+{
+    const int mode = MeasModeItem();
+    for (int row = 1; row <= list.ListItemCount; ++row) {
+        const int code = list.ListItemFunc[static_cast<std::size_t>(row)];
+        if (code == zem::VoltFunc || code == zem::CurrentFunc)
+            SetListName(row, code);
+    }
+    // An enlarged box named after a voltage or current row takes the new name too.
+    for (std::size_t box = 0; box < enlargeBoxes.size(); ++box) {
+        QGroupBox *group = enlargeBoxes[box].box;
+        const QString head = QStringLiteral("Item%1-").arg(box + 1);
+        const QString name = group->title().mid(head.size());
+        if (!group->title().startsWith(head))
+            continue;
+        for (const int code : {zem::VoltFunc, zem::CurrentFunc})
+            for (const int other : {zem::DcMeasMode, zem::StartMeasMode})
+                if (name == QString::fromStdString(std::string(zem::ListName(code, other))))
+                    group->setTitle(head + QString::fromStdString(std::string(zem::ListName(code, mode))));
+    }
 }
 
 void TZEMForm::SetSyncSource()
@@ -142,12 +167,19 @@ void TZEMForm::SetAutoZero()
 void TZEMForm::SetCrestFactor()
 {
     const int item = ActiveSet().CFSetup->itemIndex();
-    if (!SetAndVerify(*this, PlainSetting::CrestFactor, item, settings.KnownCrestFactor))
+    const bool confirmed = SetAndVerify(*this, PlainSetting::CrestFactor, item, settings.KnownCrestFactor);
+    CrestFactorUnconfirmed = link.RetryCount >= 3;
+    if (!confirmed)
         return;
     ShowCrestFactorStatus(item);
-    // The ranges are other ones under the other crest factor: every range list is rebuilt.
+    // The ranges are other ones under the other crest factor: every range list is rebuilt, and the
+    // meter's ranges, which keep their place in the table, are named by their new values.
     RefillRangeConfigGroups();
     RebuildRangeLists();
+    for (zem::RangeKind kind : {zem::RangeKind::Volt, zem::RangeKind::Current}) {
+        ShowTableRangeIndicator(kind, item, kind == zem::RangeKind::Volt ? VoltRangeIndex : CurrentRangeIndex);
+        SetWaveScale(kind);
+    }
 }
 
 void TZEMForm::SetHarmonicsThd()
@@ -156,10 +188,13 @@ void TZEMForm::SetHarmonicsThd()
     if (!SetAndVerify(*this, PlainSetting::Harmonics, item, settings.KnownThd))
         return;
     cycle.HarmonicsOff = item == zem::kHarmonicsOffItem;
-    // The meter computes no harmonics over a single period: averaging 1 becomes 2 on the page.
+    // The meter computes no harmonics over a single period: averaging 1 becomes 2 on the page, and
+    // the meter is told, so that it averages what the page and a saved file say.
     RadioGroup *average = ActiveSet().AVGSetup;
-    if (item != zem::kHarmonicsOffItem && average->itemIndex() == zem::kAverageOneItem)
+    if (item != zem::kHarmonicsOffItem && average->itemIndex() == zem::kAverageOneItem) {
         average->setItemIndex(zem::kAverageTwoItem);
+        SetAveraging();
+    }
 }
 
 void TZEMForm::SetAveraging()
@@ -167,12 +202,13 @@ void TZEMForm::SetAveraging()
     link.RetryCount = 0;
     RadioGroup *average = ActiveSet().AVGSetup;
     const int item = average->itemIndex();
-    if (ActiveSet().THDSetup->itemIndex() != zem::kHarmonicsOffItem && item == zem::kAverageOneItem) {
-        average->setItemIndex(zem::kAverageTwoItem);
-        return;
-    }
-    if (SetAndVerify(*this, PlainSetting::Averaging, item, settings.KnownAverage))
-        ShowAverageStatus(item);
+    // With harmonics on the page offers no averaging of 1: the "2" it shows instead is what is sent.
+    const bool harmonics = ActiveSet().THDSetup->itemIndex() != zem::kHarmonicsOffItem;
+    const int sent = harmonics && item == zem::kAverageOneItem ? zem::kAverageTwoItem : item;
+    if (sent != item)
+        average->setItemIndex(sent);
+    if (SetAndVerify(*this, PlainSetting::Averaging, sent, settings.KnownAverage))
+        ShowAverageStatus(sent);
 }
 
 void TZEMForm::SetMaxHold()

@@ -269,7 +269,11 @@ void TZEMForm::SelectIntegModeItem(int item)
 {
     {
         const QSignalBlocker quiet(measure.IntegModeGroup);
-        (item == 0 ? measure.IntegModeManual : measure.IntegModeStandard)->setChecked(true);
+        // A mode the meter reports that the tab has no choice for selects neither.
+        measure.IntegModeGroup->setExclusive(false);
+        measure.IntegModeManual->setChecked(item == 0);
+        measure.IntegModeStandard->setChecked(item == 1);
+        measure.IntegModeGroup->setExclusive(true);
     }
     // Only a standard run stops at its set time.
     measure.IntegSetTimeBox->setEnabled(item != 0);

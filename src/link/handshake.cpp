@@ -65,6 +65,7 @@ bool TZEMForm::IdentifyInstrument()
         ReportOffLine();
         return false;
     }
+    ReadScreenState();
 
     // The meter's numeric list is rebuilt whole: every slot is sent, changed or not.
     for (int row = 1; row <= list.ListItemCount; ++row)

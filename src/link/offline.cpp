@@ -25,6 +25,7 @@ void TZEMForm::GoOffLine()
     LockOffLinePanels();
     measure.MeasItemStopBtn->setEnabled(false);
     LockReportPage();
+    EndConfigWaits();
 
     setWindowTitle(QStringLiteral("ZEM-4410 Series"));
     link.LastCommand.clear();

@@ -126,12 +126,7 @@ void TZEMForm::ApplySetupRecord(const zem::SetupRecord &record)
         settings.*side.knownRange = index;
         if (side.kind == RangeKind::Current)
             Select(mainSet.CurrentRange, index);
-        const zem::RangeSpelling *range = zem::RangeEntry(side.kind, cf, index);
-        const QString number = range != nullptr ? QString::fromUtf8(range->number.data(), range->number.size()) : QString();
-        const QString unit = side.kind == RangeKind::Volt
-            ? QStringLiteral("V")
-            : QString::fromUtf8(zem::CurrentRangeUnit(cf, index).data());
-        WriteRangeIndicator(side.kind, number, unit);
+        ShowTableRangeIndicator(side.kind, cf, index);
     }
     RebuildRangeLists();
 
@@ -205,6 +200,25 @@ void TZEMForm::ApplySetupRecord(const zem::SetupRecord &record)
     if ((ReportMode && testReport.TestReportPage->currentIndex() == 0)
         || (!ReportMode && ui.ZEMPage->currentIndex() == PageMeasure))
         WarnRangeTimer->start();
+}
+
+void TZEMForm::ReadScreenState()
+{
+    // The handshake has just put the meter's screen on its measuring page.
+    settings.KnownDisplayPage = 0;
+    for (SettingControls *set : {&mainSet, &reportSet}) {
+        const QSignalBlocker quiet(set->DisplayPage);
+        set->DisplayPage->setCurrentIndex(0);
+    }
+    // A meter left dark by an earlier session stays dark until "On" is sent; a switch the meter does
+    // not state clearly is unknown, so either choice goes out.
+    SendCommand(":SYSTem:LCD?");
+    const std::string reply = ReadResponse();
+    const int item = reply == "1" ? 0 : reply == "0" ? 1 : -1;
+    settings.KnownLcd = item;
+    for (SettingControls *set : {&mainSet, &reportSet})
+        set->ShowLCDScreen->setItemIndex(item);
+    link.RetryCount = 0;
 }
 
 void TZEMForm::ReadCalibrationRecord()

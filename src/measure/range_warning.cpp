@@ -106,8 +106,12 @@ void TZEMForm::WarnRangeTimerTimer()
         SleepMs(100);
     }
     QueryWarning();
-    if (link.RetryCount >= 3)
+    if (link.RetryCount >= 3) {
+        // Off-line, the settling wait is over and the page stays locked: its settings have no link
+        // to go out on.
         ReportOffLine();
+        return;
+    }
 
     if (!RangeSettlePending || (page != PageSystemConfiguration && page != PageTestReport))
         return;

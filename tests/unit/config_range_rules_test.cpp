@@ -146,49 +146,60 @@ TEST(RangeConfig, ArgumentListsTheTickedAndTheFixedRanges)
         EXPECT_EQ(zem::RangeConfigArgument(c.kind, c.cf, c.ticks), c.argument) << c.argument;
 }
 
-TEST(RangeConfig, ReplyCheckOfTheFirstAndTheRepeatedQuery)
+// A reply confirms the configuration only when the meter enables exactly the ranges sent: a meter
+// that refused the list keeps its old one, larger or smaller, and says so in its reply.
+TEST(RangeConfig, AReplyConfirmsOnlyTheRangesSent)
 {
     struct Case {
         RangeKind kind;
         const char *argument;
         const char *reply;
-        int ticked;
-        bool first;
-        bool repeat;
+        std::vector<int> enabled; // by range index
+        bool confirms;
     };
     const char *four = "15.0V,60.0V,300.0V,600.0V";
+    const std::vector<int> fourOn{1, 0, 1, 0, 1, 1};
+    const std::vector<int> all(6, 1);
     const Case cases[] = {
-        {RangeKind::Volt, "ALL", "ALL", 6, true, true},
-        {RangeKind::Volt, "ALL", " all\r\n", 6, true, true},
-        {RangeKind::Volt, "ALL", "AL L", 6, false, false},
-        {RangeKind::Volt, "ALL", "15.0E+0,600.0E+0", 2, false, false},
-        {RangeKind::Volt, four, "", 4, false, false},
-        {RangeKind::Volt, four, "15.0E+0,60.0E+0,300.0E+0,600.0E+0", 4, true, true},
-        // One field too many: the first reply is content once four are found, a repeat is not.
-        {RangeKind::Volt, four, "15.0E+0,30.0E+0,60.0E+0,300.0E+0,600.0E+0", 4, true, false},
-        // A garbled field ends the first reply's scan; a repeat reads past it.
-        {RangeKind::Volt, four, "15.0E+0,6x.0E+0,300.0E+0,600.0E+0", 3, false, true},
-        {RangeKind::Volt, four, "15.0E+0,60.0,300.0E+0,600.0E+0", 3, false, true},
-        // A clean number that is no range is skipped, not an end.
-        {RangeKind::Volt, four, "15.0E+0,61.0E+0,300.0E+0,600.0E+0", 3, true, true},
-        {RangeKind::Volt, four, "15.0E+0,61.0E+0,300.0E+0,600.0E+0", 4, false, false},
-        {RangeKind::Volt, "15.0V,600.0V", "15.0E+0,600.0E+0,", 2, true, true},
+        {RangeKind::Volt, "ALL", "ALL", all, true},
+        {RangeKind::Volt, "ALL", " all\r\n", all, true},
+        {RangeKind::Volt, "ALL", "AL L", all, false},
+        {RangeKind::Volt, "ALL", "15.0E+0,600.0E+0", all, false},
+        {RangeKind::Volt, four, "", fourOn, false},
+        {RangeKind::Volt, four, "15.0E+0,60.0E+0,300.0E+0,600.0E+0", fourOn, true},
+        // A meter that kept a larger list, or took fewer ranges, refused the change.
+        {RangeKind::Volt, four, "15.0E+0,30.0E+0,60.0E+0,300.0E+0,600.0E+0", fourOn, false},
+        {RangeKind::Volt, four, "15.0E+0,30.0E+0,60.0E+0,150.0E+0,300.0E+0,600.0E+0", fourOn, false},
+        {RangeKind::Volt, four, "ALL", fourOn, false},
+        {RangeKind::Volt, four, "15.0E+0,300.0E+0,600.0E+0", fourOn, false},
+        // The same four ranges named by other ranges' spellings, garbled or unknown fields: no.
+        {RangeKind::Volt, four, "15.0E+0,6x.0E+0,300.0E+0,600.0E+0", fourOn, false},
+        {RangeKind::Volt, four, "15.0E+0,60.0,300.0E+0,600.0E+0", fourOn, false},
+        {RangeKind::Volt, four, "15.0E+0,61.0E+0,300.0E+0,600.0E+0", fourOn, false},
+        {RangeKind::Volt, "15.0V,600.0V", "15.0E+0,600.0E+0,", {1, 0, 0, 0, 0, 1}, false},
         // The unit of a current field comes from the sign right after its "E".
-        {RangeKind::Current, "500.0mA,1.000A", "500.0E-3,1.000E+0", 2, true, true},
-        {RangeKind::Current, "500.0mA,1.000A", "500.0E+3,1.000E+0", 2, false, false},
-        {RangeKind::Current, "500.0mA,1.000A", "500.0E+3-,1.000E+0", 2, false, false},
+        {RangeKind::Current,
+         "500.0mA,1.000A",
+         "200.0E-3,500.0E-3,1.000E+0,20.000E+0",
+         {0, 0, 0, 0, 0, 1, 1, 1, 0, 0, 0, 1},
+         true},
+        {RangeKind::Current,
+         "500.0mA,1.000A",
+         "200.0E-3,500.0E+3,1.000E+0,20.000E+0",
+         {0, 0, 0, 0, 0, 1, 1, 1, 0, 0, 0, 1},
+         false},
+        {RangeKind::Current,
+         "500.0mA,1.000A",
+         "200.0E-3,500.0E+3-,1.000E+0,20.000E+0",
+         {0, 0, 0, 0, 0, 1, 1, 1, 0, 0, 0, 1},
+         false},
     };
-    for (const Case &c : cases) {
-        EXPECT_EQ(zem::RangeConfigReplyConfirms(c.kind, CF3, c.argument, c.reply, c.ticked, true), c.first)
-            << "first: " << c.reply;
-        EXPECT_EQ(zem::RangeConfigReplyConfirms(c.kind, CF3, c.argument, c.reply, c.ticked, false), c.repeat)
-            << "repeat: " << c.reply;
-    }
+    for (const Case &c : cases)
+        EXPECT_EQ(zem::RangeConfigReplyConfirms(c.kind, CF3, c.argument, c.reply, c.enabled), c.confirms) << c.reply;
     // The spellings of the crest factor in use decide what counts.
-    EXPECT_FALSE(
-        zem::RangeConfigReplyConfirms(RangeKind::Current, CF6, "1.0000A,5.0000A", "1.000E+0,5.000E+0", 2, false));
-    EXPECT_TRUE(
-        zem::RangeConfigReplyConfirms(RangeKind::Current, CF6, "1.0000A,5.0000A", "1.0000E+0,5.0000E+0", 2, false));
+    const std::vector<int> some{0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0};
+    EXPECT_FALSE(zem::RangeConfigReplyConfirms(RangeKind::Current, CF6, "1.0000A,5.0000A", "1.000E+0,5.000E+0", some));
+    EXPECT_TRUE(zem::RangeConfigReplyConfirms(RangeKind::Current, CF6, "1.0000A,5.0000A", "1.0000E+0,5.0000E+0", some));
 }
 
 TEST(RangeLists, SkippedRangesLeaveGapsBetweenItemAndIndex)

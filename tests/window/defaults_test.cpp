@@ -9,6 +9,7 @@
 #include "measure/slot_table.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemModel>
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QApplication>
@@ -126,7 +127,10 @@ TEST_F(Defaults, AMeterHoldingTheDefaultsIsSentOnlyTheListAndTheIntegratorReset)
     SettingControls &page = form->mainSet;
     page.FilterSetup->setItemIndex(0);
     page.AVGSetup->setItemIndex(4);
-    page.PTEdit->setText(QStringLiteral("2.5"));
+    {
+        const QSignalBlocker quiet(page.PTEdit);
+        page.PTEdit->setText(QStringLiteral("2.5"));
+    }
     form->measure.LogCheck->setChecked(true);
     form->measure.LogTimeEdit->setText(QStringLiteral("60"));
     form->measure.IntegSetTimeMMEdit->setText(QStringLiteral("5"));
@@ -192,16 +196,26 @@ TEST_F(Defaults, ScalingRatiosTheMeterHoldsAreSetBackToOne)
     EXPECT_TRUE(platform.messages().empty());
 }
 
-TEST_F(Defaults, UnderDcTheListReadsVdcAndIdcAndThenTheModeBecomesAc)
+TEST_F(Defaults, UnderDcTheListGoesOutAsVdcAndIdcAndIsRenamedOnceTheModeBecomesAc)
 {
     MeterHoldsDefaults();
     form->settings.KnownMode = zem::DcMeasMode;
     form->mainSet.MeasMode->setItemIndex(zem::DcMeasMode);
+    // The rows as the list is named under DC, before the mode changes.
+    QStringList named;
+    QObject::connect(form->measure.ListMeasGrid->model(), &QAbstractItemModel::dataChanged, form.get(),
+                     [&named](const QModelIndex &cell) {
+                         const QString text = cell.data().toString();
+                         if (cell.column() == 1 && cell.row() <= 1 && !text.isEmpty())
+                             named << text;
+                     });
 
     PressDefault();
 
-    EXPECT_EQ(form->ListCell(1, 1), QStringLiteral("Vdc"));
-    EXPECT_EQ(form->ListCell(2, 1), QStringLiteral("Idc"));
+    EXPECT_EQ(named.mid(0, 2), (QStringList{"Vdc", "Idc"}));
+    // The meter measures AC now: its readings are named so.
+    EXPECT_EQ(form->ListCell(1, 1), QStringLiteral("Vrms"));
+    EXPECT_EQ(form->ListCell(2, 1), QStringLiteral("Irms"));
     for (int row = 3; row <= 8; ++row)
         EXPECT_EQ(form->ListCell(row, 1).toStdString(), kAcNames[row - 1]) << row;
     EXPECT_EQ(form->list.ListItemFunc[1], zem::VoltFunc);

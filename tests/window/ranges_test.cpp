@@ -402,7 +402,7 @@ TEST_F(Skipping, AllRangeTicksEveryEditableEntryButNeverUnticksTheFixedOnes)
     EXPECT_TRUE(platform.messages().empty());
 }
 
-TEST_F(Skipping, CancelSendsNothingButKeepsTheEdits)
+TEST_F(Skipping, CancelSendsNothingAndLeavesWhatTheMeterHas)
 {
     OpenPanel();
     Toggle(VoltEntry(1));
@@ -410,13 +410,15 @@ TEST_F(Skipping, CancelSendsNothingButKeepsTheEdits)
     EXPECT_TRUE(meter.lines().empty());
     EXPECT_FALSE(form->VASkippingEditPanel->isVisible());
     EXPECT_TRUE(form->ui.ZEMPage->isEnabled());
-    EXPECT_EQ(form->ranges.VoltRangeOn[2], 0);
+    EXPECT_EQ(form->ranges.VoltRangeOn[2], form->ranges.KnownVoltRangeOn[2]);
+    EXPECT_EQ(form->skipUi.VoltRangeConfig->isChecked(1), form->ranges.KnownVoltRangeOn[2] == 1);
 
+    // The range lists hold what the meter enables, not the ticks cancelled.
     meter.answer(":RCONFIG?", "1");
     meter.answer(":VOLTAGE:RANGE?", "15.0E+0");
     meter.answer(":CURRENT:RANGE?", "5.0E-3");
     Toggle(form->mainSet.VAConfigCheckBox);
-    EXPECT_FALSE(form->mainSet.VoltRange->items().contains(QStringLiteral("30V")));
+    EXPECT_EQ(form->mainSet.VoltRange->items().contains(QStringLiteral("30V")), form->ranges.KnownVoltRangeOn[2] == 1);
 }
 
 TEST_F(Skipping, AConfigurationTheMeterNeverConfirmsTakesTheLinkOffLine)

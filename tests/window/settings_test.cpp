@@ -328,33 +328,35 @@ TEST_F(Settings, ARatioOutsideOneToTenThousandIsRefusedWithItsWarning)
     EXPECT_EQ(platform.messages(), Lines{});
 }
 
-TEST_F(Settings, HarmonicsOnTurnAveragingOneIntoTwoWithoutSendingIt)
+TEST_F(Settings, HarmonicsOnTurnAveragingOneIntoTwoAndSendIt)
 {
     SettingControls &set = form->mainSet;
     set.AVGSetup->setItemIndex(0);
     form->settings.KnownAverage = 0;
 
+    // The meter is told the "2" the page now shows.
     Choose(set, {&SettingControls::THDSetup}, 0);
-    EXPECT_EQ(meter.lines(), (Lines{":HARMONICS:THD FUND", ":HARMONICS:THD?"}));
+    EXPECT_EQ(meter.lines(), (Lines{":HARMONICS:THD FUND", ":HARMONICS:THD?", ":MEASURE:AVERAGING:COUNT 2",
+                                    ":MEASURE:AVERAGING:COUNT?"}));
     EXPECT_EQ(set.AVGSetup->itemIndex(), 1);
-    EXPECT_EQ(form->settings.KnownAverage, 0);
+    EXPECT_EQ(form->settings.KnownAverage, 1);
     EXPECT_FALSE(form->cycle.HarmonicsOff);
 
+    // Choosing "1" again is turned back into the "2" the meter has: nothing to send.
     meter.clear();
     Choose(set, {&SettingControls::AVGSetup}, 0);
     EXPECT_EQ(set.AVGSetup->itemIndex(), 1);
     EXPECT_EQ(meter.lines(), Lines{});
-    EXPECT_EQ(form->settings.KnownAverage, 0);
+    EXPECT_EQ(form->settings.KnownAverage, 1);
     EXPECT_EQ(form->link.RetryCount, 0);
 
-    // Harmonics off again: the poller stops asking for them, and averaging 1 may be chosen; the
-    // meter still has it, so nothing goes out.
+    // Harmonics off again: the poller stops asking for them, and averaging 1 may be chosen.
     Choose(set, {&SettingControls::THDSetup}, 2);
     EXPECT_TRUE(form->cycle.HarmonicsOff);
     meter.clear();
     Choose(set, {&SettingControls::AVGSetup}, 0);
     EXPECT_EQ(set.AVGSetup->itemIndex(), 0);
-    EXPECT_EQ(meter.lines(), Lines{});
+    EXPECT_EQ(meter.lines(), (Lines{":MEASURE:AVERAGING:COUNT 1", ":MEASURE:AVERAGING:COUNT?"}));
 }
 
 TEST_F(Settings, OnTheReportPageTheReportsCopiesAreReadAndBothStatusAreasShowTheResult)
