@@ -73,6 +73,10 @@ std::string Simulator::control(std::string_view line)
         return "error empty line";
     if (line == "ping")
         return "ok";
+    if (line == "state") {
+        catchUpClock();
+        return "ok " + instrument_.describe();
+    }
     if (line == "clear") {
         faults_.clear();
         return "ok";

@@ -114,6 +114,9 @@ public:
     // Run-time settings from the command line or the control socket (keys in sim/README.md); the
     // error text on refusal.
     std::optional<std::string> applySetting(std::string_view key, std::string_view value);
+    // The meter's settings as "key=value" pairs joined by blanks, in the keys and values that
+    // applySetting takes ("mode=AC cf=3 vrange=auto ... iranges=ALL").
+    std::string describe() const;
 
 private:
     InstrumentState state_;

@@ -50,6 +50,9 @@ struct MeterSettings {
     int numericCount = 8;
     std::array<int, numericItemCount> numericItems = defaultNumericItems();
     bool rangeSkip = false;
+    // A meter whose range skipping takes only "ALL": a list of ranges is refused and the enabled
+    // ranges stay as they were.
+    bool refuseRangeLists = false;
     std::array<bool, voltRangeCount> voltRangeOn{true, true, true, true, true, true};
     std::array<bool, currentRangeCount> currentRangeOn{true, true, true, true, true, true,
                                                        true, true, true, true, true, true};

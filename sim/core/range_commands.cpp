@@ -100,6 +100,9 @@ void setConfig(CommandContext &ctx, Kind k)
     std::vector<bool> on(static_cast<std::size_t>(rangeCount(k)), false);
     if (ctx.args.size() == 1 && toUpper(trim(ctx.args.front())) == "ALL") {
         on.assign(on.size(), true);
+    } else if (meter.refuseRangeLists) {
+        ctx.error(scpi_errors::illegalParameter);
+        return;
     } else {
         for (const std::string &arg : ctx.args) {
             const auto range = rangeOfSpelling(k, arg, meter.crestFactor);

@@ -5,6 +5,7 @@
 #include "instrument.h"
 #include "scpi.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -156,6 +157,7 @@ constexpr std::array<std::string_view, 3> standards{"IEC", "CSA", "OFF"};
 constexpr std::array<std::string_view, 7> averages{"1", "2", "4", "8", "16", "32", "64"};
 constexpr std::array<std::string_view, 2> integModes{"MANUAL", "STANDARD"};
 constexpr std::array<std::string_view, 2> integFunctions{"WATT", "AMPERE"};
+constexpr std::array<std::string_view, 7> pages{"MEAS", "ENLA", "INTE", "SYST_INFO", "SYST_CONF", "SETU", "SETUP_1"};
 
 const Key keys[] = {
     {"idn", [](InstrumentState &s, std::string_view v) -> Error { s.identity = v; return std::nullopt; }},
@@ -197,6 +199,9 @@ const Key keys[] = {
     {"mhold", [](InstrumentState &s, std::string_view v) { return setFlag(s.meter.maxHold, v); }},
     {"hold", [](InstrumentState &s, std::string_view v) { return setFlag(s.meter.hold, v); }},
     {"skip", [](InstrumentState &s, std::string_view v) { return setFlag(s.meter.rangeSkip, v); }},
+    {"refuse-lists", [](InstrumentState &s, std::string_view v) { return setFlag(s.meter.refuseRangeLists, v); }},
+    {"lcd", [](InstrumentState &s, std::string_view v) { return setFlag(s.meter.lcd, v); }},
+    {"page", [](InstrumentState &s, std::string_view v) { return setChoice(s.meter.displayPage, v, pages); }},
     {"vranges", [](InstrumentState &s, std::string_view v) { return setEnabledRanges(s.meter.voltRangeOn, v, unskippableVoltRanges); }},
     {"iranges", [](InstrumentState &s, std::string_view v) { return setEnabledRanges(s.meter.currentRangeOn, v, unskippableCurrentRanges); }},
     {"integ-mode", [](InstrumentState &s, std::string_view v) { return setChoice(s.meter.integMode, v, integModes); }},
@@ -233,7 +238,60 @@ Error setHarmonic(InstrumentState &s, std::string_view key, std::string_view val
     return setNumber(orders[static_cast<std::size_t>(*order)], value, 0, 100);
 }
 
+std::string Enabled(const auto &on)
+{
+    if (std::ranges::all_of(on, [](bool b) { return b; }))
+        return "ALL";
+    std::string list;
+    for (std::size_t r = 0; r < on.size(); ++r)
+        if (on[r])
+            list += (list.empty() ? "" : ",") + std::to_string(r);
+    return list;
+}
+
+std::string Ratio(bool on, int thousandths)
+{
+    if (!on)
+        return "off";
+    char text[32];
+    std::snprintf(text, sizeof text, "%d.%03d", thousandths / 1000, thousandths % 1000);
+    return text;
+}
+
 } // namespace
+
+std::string Instrument::describe() const
+{
+    const MeterSettings &m = state_.meter;
+    const auto range = [](bool automatic, int index) {
+        return automatic ? std::string("auto") : std::to_string(index);
+    };
+    const auto flag = [](bool on) { return std::string(on ? "1" : "0"); };
+    const auto word = [](const auto &words, auto value) { return std::string(words[static_cast<std::size_t>(value)]); };
+    std::string text;
+    const std::pair<const char *, std::string> items[] = {
+        {"mode", word(modes, m.mode)},
+        {"cf", std::to_string(m.crestFactor)},
+        {"vrange", range(m.voltAuto, m.voltRange)},
+        {"irange", range(m.currentAuto, m.currentRange)},
+        {"sync", word(syncs, m.sync)},
+        {"filter", flag(m.filter)},
+        {"zero", flag(m.autoZero)},
+        {"avg", word(averages, m.averaging)},
+        {"thd", word(standards, m.thd)},
+        {"pt", Ratio(m.ptOn, m.ptRatio)},
+        {"ct", Ratio(m.ctOn, m.ctRatio)},
+        {"mhold", flag(m.maxHold)},
+        {"lcd", flag(m.lcd)},
+        {"page", word(pages, m.displayPage)},
+        {"skip", flag(m.rangeSkip)},
+        {"vranges", Enabled(m.voltRangeOn)},
+        {"iranges", Enabled(m.currentRangeOn)},
+    };
+    for (const auto &[key, value] : items)
+        text += (text.empty() ? "" : " ") + std::string(key) + "=" + value;
+    return text;
+}
 
 std::optional<std::string> Instrument::applySetting(std::string_view key, std::string_view value)
 {

@@ -21,7 +21,7 @@ std::vector<std::string> ExpectedHandshake(const TZEMForm &form)
     std::vector<std::string> lines{":INTEGRATE:STOP", ":INTEGRATE:RESET", "*CLS", "*IDN?",
                                    ":COMMUNICATE:HEADER 0", ":COMMUNICATE:VERBOSE 0", ":SYSTem:FIRMware:DATE?",
                                    ":DISPlAY:PAGE MEAS", ":MEASURE:MHOLD OFF", ":HOLD OFF", ":INTEGRATE:STOP",
-                                   ":INTEGRATE:RESET", ":RECALL:FRAM?"};
+                                   ":INTEGRATE:RESET", ":RECALL:FRAM?", ":SYSTem:LCD?"};
     const int count = form.list.SlotCount;
     lines.push_back(":NUMERIC:NUMBER " + std::to_string(count));
     lines.push_back(":NUMERIC:NUMBER?");
