@@ -210,10 +210,10 @@ void TZEMForm::WireSettingHandlers()
         set->CTEdit->installEventFilter(this);
         // An assistive technology sets the text without the keyboard focus: no leaving or Enter
         // follows, so the change is checked as if the entry had been left. Code that fills an entry
-        // blocks its signals.
+        // blocks its signals; a locked page takes nothing.
         for (QLineEdit *edit : {set->PTEdit, set->CTEdit})
             connect(edit, &QLineEdit::textChanged, this, [this, edit, pt = edit == set->PTEdit] {
-                if (edit->hasFocus())
+                if (edit->hasFocus() || !edit->isEnabled())
                     return;
                 if (pt)
                     PTEditExit();

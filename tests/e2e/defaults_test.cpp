@@ -102,8 +102,9 @@ TEST(DefaultsOnMeter, AMeterSetUpOtherwiseEndsWithEveryDefault)
     };
     for (const auto &d : defaults)
         EXPECT_EQ(Ask(form, d.query), d.meterSays) << d.query;
-    EXPECT_EQ(form.ListCell(1, 1), QStringLiteral("Vdc"));
-    EXPECT_EQ(form.ListCell(2, 1), QStringLiteral("Idc"));
+    // The list was named under DC; the meter measures AC now and its rows say so.
+    EXPECT_EQ(form.ListCell(1, 1), QStringLiteral("Vrms"));
+    EXPECT_EQ(form.ListCell(2, 1), QStringLiteral("Irms"));
     EXPECT_EQ(form.mainSet.VoltRange->items().size(), 6);
     EXPECT_EQ(form.mainSet.VoltRange->items().at(form.mainSet.VoltRange->itemIndex()), QStringLiteral("600V"));
     EXPECT_EQ(form.mainSet.CurrentRange->items().at(form.mainSet.CurrentRange->itemIndex()), QStringLiteral("20A"));

@@ -48,7 +48,10 @@ const Exchange kExchanges[] = {
      }},
     {"PtRatio", ":SCALING:PT:RATIO?", "answer=2.490@:SCALING:PT:RATIO?",
      [](TZEMForm &f) {
-         f.mainSet.PTEdit->setText(QStringLiteral("2.5"));
+         {
+             const QSignalBlocker quiet(f.mainSet.PTEdit);
+             f.mainSet.PTEdit->setText(QStringLiteral("2.5"));
+         }
          f.SetScalingRatio("PT");
      }},
     // The CF6 spelling of 10 A does not confirm the CF3 range.

@@ -44,7 +44,9 @@ const Exchange exchanges[] = {
     {"date_mixed_long_and_short", {":SYSTEM:FIRM:Date?"}, {date}},
     {"blanks_around_command", {"  *IDN?  "}, {idn}},
     {"empty_and_blank_lines_are_no_commands", {"", "   ", ":STAT:ERR?"}, {noError}},
-    {"unknown_command_queued_then_queue_empty", {"FOO?", ":STATUS:ERROR?", ":STATUS:ERROR?"}, {undefinedHeader, noError}},
+    {"unknown_command_queued_then_queue_empty",
+     {"FOO?", ":STATUS:ERROR?", ":STATUS:ERROR?"},
+     {undefinedHeader, noError}},
     {"truncated_keyword_is_unknown", {":SYSTE:FIRM:DATE?", ":STAT:ERR?"}, {undefinedHeader}},
     {"query_form_of_a_setting_only_command", {"*CLS?", ":STAT:ERR?"}, {undefinedHeader}},
     {"setting_form_of_a_query_only_command", {"*IDN", ":STAT:ERR?"}, {undefinedHeader}},
@@ -54,7 +56,9 @@ const Exchange exchanges[] = {
      {undefinedHeader, "-224,\"Illegal parameter value\"\r\n", "-109,\"Missing parameter\"\r\n",
       "-108,\"Parameter not allowed\"\r\n", "-102,\"Syntax error\"\r\n", noError}},
     {"cls_empties_the_queue", {"FOO", "BAR", "*CLS", ":STAT:ERR?"}, {noError}},
-    {"header_on_short_form", {":COMM:HEAD 1", ":SYST:FIRM:DATE?", ":COMM:HEAD?"}, {":SYST:FIRM:DATE 20190801\r\n", ":COMM:HEAD 1\r\n"}},
+    {"header_on_short_form",
+     {":COMM:HEAD 1", ":SYST:FIRM:DATE?", ":COMM:HEAD?"},
+     {":SYST:FIRM:DATE 20190801\r\n", ":COMM:HEAD 1\r\n"}},
     {"header_on_verbose_long_form",
      {":COMMunicate:HEADer ON", ":COMMunicate:VERBose 1", ":SYST:FIRM:DATE?", ":STAT:ERR?"},
      {":SYSTEM:FIRMWARE:DATE 20190801\r\n", ":STATUS:ERROR No Error\r\n"}},
@@ -67,7 +71,10 @@ const Exchange exchanges[] = {
     {"on_spelling_means_on", {":comm:rem on", ":comm:rem?"}, {"1\r\n"}},
 };
 
-void PrintTo(const Exchange &exchange, std::ostream *out) { *out << exchange.name; }
+void PrintTo(const Exchange &exchange, std::ostream *out)
+{
+    *out << exchange.name;
+}
 
 class InstrumentExchange : public ::testing::TestWithParam<Exchange> {};
 
@@ -107,9 +114,31 @@ TEST(Instrument, SettingsChangeIdentityAndDateAndRefuseNonsense)
     EXPECT_EQ(run({":SYST:FIRM:DATE?"}, meter), std::vector<std::string>{":SYST:FIRM:DATE 2018100\r\n"});
 }
 
+// A meter started dark, on a page, refusing range lists; its own account of its settings follows
+// every command, in the keys that set them.
+TEST(Instrument, DescribesItsSettingsInTheKeysThatSetThem)
+{
+    Instrument meter;
+    EXPECT_EQ(meter.describe(), "mode=AC cf=3 vrange=auto irange=auto sync=V filter=0 zero=0 avg=2 thd=IEC pt=off "
+                                "ct=off mhold=0 lcd=1 page=MEAS skip=0 vranges=ALL iranges=ALL");
+    for (const auto &[key, value] : {std::pair{"lcd", "0"}, {"page", "inte"}, {"refuse-lists", "1"}, {"ct", "2.5"}})
+        EXPECT_FALSE(meter.applySetting(key, value)) << key;
+    EXPECT_TRUE(meter.applySetting("page", "SETUP"));
+    EXPECT_EQ(run({":SYST:LCD?", ":DISP:PAGE?", ":VOLT:CONF 15.0V,600.0V", ":STAT:ERR?", ":VOLT:CONF?",
+                   ":CURR:CONF ALL", ":CURR:RANG 1.000A", ":MODE ACDC"},
+                  meter),
+              (std::vector<std::string>{"0\r\n", "INTE\r\n", "-224,\"Illegal parameter value\"\r\n", "ALL\r\n"}));
+    EXPECT_EQ(meter.describe(), "mode=ACDC cf=3 vrange=auto irange=7 sync=V filter=0 zero=0 avg=2 thd=IEC pt=off "
+                                "ct=2.500 mhold=0 lcd=0 page=INTE skip=0 vranges=ALL iranges=ALL");
+    EXPECT_FALSE(meter.applySetting("refuse-lists", "0"));
+    run({":VOLT:CONF 15.0V,600.0V"}, meter);
+    EXPECT_NE(meter.describe().find("vranges=0,5 "), std::string::npos) << meter.describe();
+}
+
 TEST(Instrument, CanonicalHeaderIgnoresSpelling)
 {
-    for (const char *spelling : {":SYSTEM:FIRMWARE:DATE?", "syst:firm:date?", ":SYSTem:FIRMware:DATE?", " :Syst:Firmware:DATE?"})
+    for (const char *spelling :
+         {":SYSTEM:FIRMWARE:DATE?", "syst:firm:date?", ":SYSTem:FIRMware:DATE?", " :Syst:Firmware:DATE?"})
         EXPECT_EQ(Instrument::canonicalHeader(spelling), ":SYSTEM:FIRMWARE:DATE?") << spelling;
     EXPECT_EQ(Instrument::canonicalHeader("*idn?"), "*IDN?");
     EXPECT_EQ(Instrument::canonicalHeader(":comm:head 1"), ":COMMUNICATE:HEADER");

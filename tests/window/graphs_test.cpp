@@ -325,7 +325,8 @@ TEST_F(Graphs, AxisTitlesFollowTheRangesCrestFactorAndRatios)
     };
     for (const Case &c : cases) {
         {
-            const QSignalBlocker quiet1(form.mainSet.PTCheck), quiet2(form.mainSet.CTCheck);
+            const QSignalBlocker quiet1(form.mainSet.PTCheck), quiet2(form.mainSet.CTCheck),
+                quiet3(form.mainSet.PTEdit), quiet4(form.mainSet.CTEdit);
             form.mainSet.PTCheck->setChecked(c.pt);
             form.mainSet.CTCheck->setChecked(c.ct);
             form.mainSet.PTEdit->setText(QLatin1String(c.ratio));

@@ -78,8 +78,10 @@ protected:
         t().TestReportPage->setCurrentWidget(t().TestReportConfigurationTab);
         form->EnableReportConfigButtons(true);
         form->settings.KnownPtRatio = form->settings.KnownCtRatio = 1000;
-        for (QLineEdit *edit : {form->reportSet.PTEdit, form->reportSet.CTEdit})
+        for (QLineEdit *edit : {form->reportSet.PTEdit, form->reportSet.CTEdit}) {
+            const QSignalBlocker quiet(edit);
             edit->setText(QStringLiteral("1.000"));
+        }
         folder = QString::fromStdString(form->folders.ReportConfigFolder);
         ASSERT_TRUE(QDir(folder).exists());
         meter.answer(":RECALL:WARN?", "0000");
@@ -367,7 +369,10 @@ TEST_F(ReportConfigPage, SavedConfigurationLoadsBackIntoEveryControl)
     s.VoltRange->setItemIndex(4);
     s.CurrentRange->setItemIndex(9);
     s.CTCheck->setChecked(true);
-    s.CTEdit->setText(QStringLiteral("2.500"));
+    {
+        const QSignalBlocker quiet(s.CTEdit);
+        s.CTEdit->setText(QStringLiteral("2.500"));
+    }
     form->skipUi.CurrentRangeConfig->setChecked(3, false);
     const std::vector<std::string> saved = snapshot();
 
