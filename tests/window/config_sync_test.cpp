@@ -418,4 +418,20 @@ TEST_F(ConfigSync, ALoadWhoseCrestFactorWasNeverConfirmedSendsNothingMore)
     EXPECT_FALSE(form->link.Connected);
 }
 
+// A new connection starts its integrator from the reset the handshake sends: nothing of the last
+// connection's run is counted on.
+TEST_F(ConfigSync, ReconnectingForgetsTheLastConnectionsIntegratorCounters)
+{
+    form->cycle.IntegRunTicks = 3;
+    form->cycle.IntegPostStopPolls = 2;
+    form->cycle.IntegFinalRead = true;
+    form->tracking.IntegElapsedSeconds = 3725;
+    form->GoOffLine();
+    Connect(PlainMeter());
+    EXPECT_EQ(form->cycle.IntegRunTicks, 0);
+    EXPECT_EQ(form->cycle.IntegPostStopPolls, 0);
+    EXPECT_FALSE(form->cycle.IntegFinalRead);
+    EXPECT_EQ(form->tracking.IntegElapsedSeconds, 0u);
+}
+
 } // namespace
