@@ -1,7 +1,7 @@
 // A user's session on the System Configuration page against zem-sim, on every link: settings the
 // page and the meter could disagree on, then the link lost during a settling wait, with the skipping
-// panel open and during Default, each time reconnected. After every step every control, status label
-// and range indicator equals what zem-sim reports of its own state.
+// panel open, during a Load and during Default, each time reconnected. After every step every
+// control, status label and range indicator equals what zem-sim reports of its own state.
 
 #include "app/choice_groups.h"
 #include "config/range_table.h"
@@ -154,6 +154,9 @@ protected:
     // The link back after a loss: the meter's faults cleared and its device plugged in again.
     void Reconnect()
     {
+        // A user takes a moment to reach the menu: what the lost link still had to say is heard
+        // while off-line.
+        rig.waitUntil([] { return false; }, 200);
         ASSERT_TRUE(rig.sim->control("clear"));
         ASSERT_TRUE(rig.sim->control("replug"));
         rig.platform.clearRecords();
@@ -237,6 +240,22 @@ TEST_P(ReconnectJourney, AfterEveryLostLinkThePageIsUsableAndEqualsTheMeter)
     Press(f.skipUi.SkippConfigOkBtn);
     {
         SCOPED_TRACE("lost with the skipping panel open");
+        ExpectOffLine();
+        Reconnect();
+        ExpectPageEqualsMeter(f, *rig.sim, true);
+        ExpectUsable();
+    }
+
+    // Lost during a Load: the list set-up it sends first finds the link gone.
+    const QString folder = QString::fromStdString(f.folders.SystemConfigFolder);
+    rig.platform.fileNames.push_back(folder + QStringLiteral("/Journey"));
+    Press(f.sysConfig.SysConfigSaveBtn);
+    ASSERT_TRUE(f.link.Connected) << Messages();
+    rig.platform.fileNames.push_back(folder + QStringLiteral("/Journey_SysConfig.txt"));
+    ASSERT_TRUE(rig.sim->control("close-on=:NUMERIC:HEADER?"));
+    Press(f.sysConfig.SysConfigLoadBtn);
+    {
+        SCOPED_TRACE("lost during a Load");
         ExpectOffLine();
         Reconnect();
         ExpectPageEqualsMeter(f, *rig.sim, true);
