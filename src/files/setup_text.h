@@ -72,6 +72,11 @@ std::string Right(std::string_view text, int width);
 std::string Quoted(std::string_view text);
 bool AllDigits(std::string_view word);
 
+// The text with every line end as CR LF, the form data files keep on disk: they are exchanged with
+// programs that expect it. The writers build their lines with "\n"; a "\r\n" already there stays
+// as it is. Readers take both forms.
+std::string CrLfLines(std::string_view text);
+
 // The five head lines. fileName and exeDate are spelled as the file keeps them; the file name line
 // is right-aligned in fileNameWidth characters.
 std::string HeadLines(const FileHead &head, std::string_view fileName, int fileNameWidth, std::string_view exeDate);

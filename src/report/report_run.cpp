@@ -113,6 +113,7 @@ bool TZEMForm::ReportEntriesAccepted()
         EntryRejected = false;
         return false;
     }
+    const bool connected = link.Connected;
     for (auto check : {&TZEMForm::PTEditExit, &TZEMForm::CTEditExit, &TZEMForm::ReportStopHHEditExit,
                        &TZEMForm::ReportStopMMEditExit, &TZEMForm::ReportStopSSEditExit}) {
         (this->*check)();
@@ -120,6 +121,9 @@ bool TZEMForm::ReportEntriesAccepted()
             EntryRejected = false;
             return false;
         }
+        // A ratio the meter did not confirm has put the window off-line: nothing more goes out.
+        if (connected && !link.Connected)
+            return false;
     }
     return true;
 }

@@ -147,6 +147,8 @@ Verdict JudgeRow(const RowLimits &limits, const RowReadings &readings)
 {
     if (!limits.max.present && !limits.min.present)
         return Verdict::NotApplicable;
+    if (!readings.measured)
+        return Verdict::Fail;
     bool pass = true;
     if (limits.max.present)
         pass = Below(readings.average, limits.max) && Below(readings.maximum, limits.max);

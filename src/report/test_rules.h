@@ -64,10 +64,13 @@ struct Reading {
 };
 
 // The average (the smoothed latest value), maximum and minimum of a row at the end of the test.
+// measured is false when the test never got a number for the row (every reply NAN or empty, or no
+// reply at all): its values are then no reading.
 struct RowReadings {
     Reading average;
     Reading maximum;
     Reading minimum;
+    bool measured = true;
 };
 
 enum class Verdict { Pass, Fail, NotApplicable };
@@ -75,7 +78,8 @@ enum class Verdict { Pass, Fail, NotApplicable };
 // A row passes its maximum when both the average and the maximum lie strictly below it, its
 // minimum when both the average and the minimum lie strictly above it; a value equal to its limit
 // fails. Readings and limits compare as the quantities they stand for, whatever their prefixes:
-// 600.00 mW lies above a limit of 0.5000 W. No limit at all gives n/a.
+// 600.00 mW lies above a limit of 0.5000 W. No limit at all gives n/a; a row with a limit but no
+// reading fails, since nothing shows that the unit kept within it.
 Verdict JudgeRow(const RowLimits &limits, const RowReadings &readings);
 
 // "Pass", "Fail", "n/a".

@@ -91,6 +91,9 @@ std::string Expected(const QTableWidget *header, const QTableWidget *results,
     for (const auto &[mark, value] : named)
         for (std::size_t at = out.find(mark); at != std::string::npos; at = out.find(mark, at + value.size()))
             out.replace(at, mark.size(), value);
+    // On disk every line ends in CR LF.
+    for (std::size_t at = out.find('\n'); at != std::string::npos; at = out.find('\n', at + 2))
+        out.insert(at, 1, '\r');
     return out;
 }
 

@@ -89,7 +89,9 @@ protected:
         for (int row : {6, 7, 8})
             limit(rig, row, "n/a", "n/a", "n/a", "n/a");
         limit(rig, 9, "5.0000", "S", "n/a", "n/a");
+        // Five times faster than real time: the polling timer and the test's steady clock alike.
         form.MeasTimer->setInterval(40);
+        rig.platform.steadyScale = 5.0;
 
         // The device is switched on as the test starts: its transient comes first.
         ASSERT_TRUE(rig.sim->control("set standby=0.3"));

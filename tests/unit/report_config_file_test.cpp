@@ -196,6 +196,23 @@ TEST(ReportConfigReader, TakesAHandWrittenFile)
     EXPECT_EQ(s.CurrentConfig, (std::array<bool, 12>{}));
 }
 
+// A second address line that only begins like a marker is an address like any other; only the
+// exact marker lines are refused there.
+TEST(ReportConfigReader, AnAddressThatLooksLikeAMarkerReadsBack)
+{
+    for (const std::string second : {"=====Building B=====", "**********", "=====Limit===== wing"}) {
+        ReportConfig config = BenchConfig();
+        config.Config[3] = second;
+        config.Config1[3] = second;
+        const zem::ReportConfigRead read = zem::ReadReportConfigText(zem::WriteReportConfigText(kHead, config));
+        ASSERT_TRUE(read.ok) << second << ": " << read.error;
+        EXPECT_EQ(read.config, config) << second;
+    }
+    std::vector<std::string> lines(kBenchLines.begin(), kBenchLines.end());
+    lines[11] = "=====Issuer=====";
+    EXPECT_FALSE(zem::ReadReportConfigText(Joined(lines)).ok);
+}
+
 TEST(ReportConfigReader, RefusesABadFileSayingWhatIsWrong)
 {
     struct Case {
@@ -245,6 +262,7 @@ TEST(ReportConfigNames, SaveNameRuleAndLoadCheck)
         {"abc", "abc_ReportConfig.txt"},
         {"abc.txt", "abc_ReportConfig.txt"},
         {"x_ReportConfig.txt", "x_ReportConfig.txt"},
+        {"x_ReportConfig", "x_ReportConfig.txt"},
         {"abc.dat", "abc.dat_ReportConfig.txt"},
         {"/d/ReportConfig.txt", "/d/ReportConfig.txt"},
         {"/d/a_SysConfig.txt", "/d/a_SysConfig_ReportConfig.txt"},
@@ -324,14 +342,17 @@ TEST(ReportLimits, TypedValuesMoveToTheirUnitAndDecimals)
         {"", "V", 2, 2, "0.0000", "V", 4},
         {"0.12345", "", 5, 4, "0.1235", "", 4},
         {"-5", "W", 1, 4, "-5.0000", "W", 4},
+        // A decimal comma is a decimal point on every machine, never a 0.
+        {"1,5", "W", 1, 4, "1.5000", "W", 4},
+        {"0,5", "mW", 1, 4, "0.5000", "mW", 4},
+        {"1500,0", "mW", 1, 4, "1.5000", "W", 4},
     };
     for (const auto &k : cases) {
-        const zem::LimitEntry entry = zem::NormalizeLimitEntry(k.value, k.unit, k.row, k.decimals, false);
+        const zem::LimitEntry entry = zem::NormalizeLimitEntry(k.value, k.unit, k.row, k.decimals);
         EXPECT_EQ(entry.value, k.shown) << k.value << " " << k.unit;
         EXPECT_EQ(entry.unit, k.newUnit) << k.value << " " << k.unit;
         EXPECT_EQ(entry.decimals, k.newDecimals) << k.value << " " << k.unit;
     }
-    EXPECT_EQ(zem::NormalizeLimitEntry("1,5", "W", 1, 4, true).value, "1.5000");
 }
 
 TEST(ReportLimits, RowTables)

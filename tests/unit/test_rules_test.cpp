@@ -109,6 +109,15 @@ TEST(TestRules, VerdictOfARow)
         {"zero max limit", {L(0.0, -3), kNone}, {R(0.3, 0), R(0.3, 0), R(0.3, 0)}, Verdict::Fail},
         {"zero reading, zero min", {kNone, L(0.0, -3)}, {R(0, 0), R(0, 0), R(0, 0)}, Verdict::Fail},
         {"negative power factor", {kNone, L(0.5, 0)}, {R(-0.9, 0), R(-0.8, 0), R(-0.95, 0)}, Verdict::Fail},
+        // No number in the whole test (harmonics off, no load current, a meter answering NAN, no
+        // reply at all): the zeros left in the arrays are no reading, on either side.
+        {"no reading, max only", {L(1.0, 0), kNone}, {R(0, 0), R(0, 0), R(0, 0), false}, Verdict::Fail},
+        {"no reading, min only", {kNone, L(-1.0, 0)}, {R(0, 0), R(0, 0), R(0, 0), false}, Verdict::Fail},
+        {"no reading, both", {L(1.0, 0), L(-1.0, 0)}, {R(0, 0), R(0, 0), R(0, 0), false}, Verdict::Fail},
+        {"no reading, no limit", {kNone, kNone}, {R(0, 0), R(0, 0), R(0, 0), false}, Verdict::NotApplicable},
+        // A limit typed in another prefix than the readings, each side alone.
+        {"max in W, readings in mW", {L(0.5, 0), kNone}, {R(450, -3), R(499, -3), R(400, -3)}, Verdict::Pass},
+        {"min in mA, readings in A", {kNone, L(900, -3)}, {R(1.0, 0), R(1.1, 0), R(0.9, 0)}, Verdict::Fail},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

@@ -82,6 +82,8 @@ std::string Golden(const QString &path)
     put("{PATH}", path.toStdString());
     put("{DEG}", "\xA2X"); // the degree sign and the plus-minus sign in code page 950
     put("{PM}", "\xA1\xD3");
+    // On disk every line ends in CR LF.
+    put("\n", "\r\n");
     return text;
 }
 
@@ -132,6 +134,43 @@ TEST_F(ReportSave, NamedSaveAndCancel)
     EXPECT_EQ(QDir(results).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{folder.section('/', -1)});
 }
 
+// A result that cannot be stored is never reported as saved: the folder cannot be made (a file of
+// its name stands there), or the text cannot be written (a folder stands at its name). The warning
+// names what failed, the panel stays open for another try, and nothing half-written is left.
+TEST_F(ReportSave, AFailedSaveWarnsAndKeepsThePanelOpen)
+{
+    const QString blockedFolder = results + "/Blocked-" + kStamp;
+    WriteAll(blockedFolder, "not a folder");
+    const QString folder = results + "/Text-" + kStamp;
+    const QString text = folder + "/Text_TestReportMeas-" + kStamp + ".txt";
+    ASSERT_TRUE(QDir().mkpath(text));
+    const struct {
+        const char *name;
+        QString path; // named in the warning
+    } cases[] = {{"Blocked", blockedFolder}, {"Text", text}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        platform.clearRecords();
+        saveAs(QString::fromLatin1(c.name));
+        ASSERT_EQ(platform.messages().size(), 1U);
+        EXPECT_EQ(platform.messages()[0].rfind("Warning|File write Error !\n" + c.path.toStdString() + "\n", 0), 0U)
+            << platform.messages()[0];
+        EXPECT_TRUE(form->ReportTestSavePanel->isVisible());
+        EXPECT_FALSE(form->ui.ZEMPage->isEnabled());
+        Press(form->reportSaveUi.ReportTestSaveCancelBtn);
+    }
+    EXPECT_EQ(ReadAll(blockedFolder), "not a folder");
+    EXPECT_TRUE(QFileInfo(text).isDir());
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{});
+    // Once the way is free the same name saves.
+    ASSERT_TRUE(QDir(text).removeRecursively());
+    platform.clearRecords();
+    saveAs("Text");
+    EXPECT_TRUE(platform.messages().empty());
+    EXPECT_FALSE(form->ReportTestSavePanel->isVisible());
+    EXPECT_EQ(ReadAll(text), Golden(text));
+}
+
 // A save that runs across a second boundary: the folder's name and the file's Date and Time lines
 // still give the same save time.
 TEST_F(ReportSave, FolderNameAndFileDateTellTheSameTime)
@@ -143,8 +182,8 @@ TEST_F(ReportSave, FolderNameAndFileDateTellTheSameTime)
     const QString stamp = folders.front().section('-', -1);
     const std::string text = ReadAll(results + "/" + folders.front() + "/Bench_TestReportMeas-" + stamp + ".txt");
     ASSERT_GE(text.size(), 29u);
-    EXPECT_EQ(text.substr(0, 15), "Date:2019/10/04");
-    const std::string time = text.substr(16, 13);
+    EXPECT_EQ(text.substr(0, 17), "Date:2019/10/04\r\n");
+    const std::string time = text.substr(17, 13);
     ASSERT_TRUE(time.starts_with("Time:")) << time;
     EXPECT_EQ(zem::ResultStamp("2019/10/04", time.substr(5)), stamp.toStdString());
 }
