@@ -45,12 +45,14 @@ inline void PrintTo(const MethodCase &c, std::ostream *os)
 
 class StandbyTest : public ::testing::TestWithParam<std::tuple<Link, MethodCase>> {
 protected:
+    // A limit row as a loaded configuration leaves it.
     void limit(Rig &rig, int row, const char *max, const char *maxUnit, const char *min, const char *minUnit)
     {
         QTableWidget *g = rig.form->testReport.ReportLimitGrid;
         const char *texts[] = {max, maxUnit, min, minUnit};
         for (int column = 2; column <= 5; ++column)
-            g->setItem(row, column, new QTableWidgetItem(QString::fromLatin1(texts[column - 2])));
+            rig.form->SetReportCell(g, row, column, QString::fromLatin1(texts[column - 2]));
+        rig.form->RefreshReportLimitCells();
     }
 
     void run()
