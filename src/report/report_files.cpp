@@ -269,8 +269,11 @@ void TZEMForm::HistoryReportLoadBtnClick()
     image->clear();
     const QString picture = Q(zem::ResultPictureName(Std(chosen)));
     QPixmap bitmap;
+    // A picture larger than the view is scaled down whole, its shape kept, never cut.
     if (QFileInfo::exists(picture) && bitmap.load(picture))
-        image->setPixmap(bitmap);
+        image->setPixmap(bitmap.width() > image->width() || bitmap.height() > image->height()
+                             ? bitmap.scaled(image->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                             : bitmap);
     testReport.HistoryReportPanel->setFocus();
 }
 

@@ -276,6 +276,30 @@ TEST_F(ReportHistory, SavedResultLoadsIntoTheHistory)
     EXPECT_TRUE(form->testReport.HistoryGraphImage->pixmap().isNull());
 }
 
+// A saved chart larger than the history's picture (the all-results page's 910 x 546 against the
+// picture's 910 x 506) is shown whole, scaled to fit with its shape kept: its bottom edge is on screen.
+TEST_F(ReportHistory, AGraphLargerThanThePictureIsScaledToFit)
+{
+    saveAs("Bench");
+    const QString base = results + "/Bench-" + kStamp + "/Bench_TestReportMeas-" + kStamp;
+    QImage chart(910, 546, QImage::Format_RGB32);
+    chart.fill(Qt::white);
+    for (int y = 506; y < 546; ++y)
+        for (int x = 0; x < chart.width(); ++x)
+            chart.setPixel(x, y, qRgb(255, 0, 0));
+    ASSERT_TRUE(chart.save(base + ".bmp", "BMP"));
+    load(base + ".txt");
+    QLabel *image = form->testReport.HistoryGraphImage;
+    const QPixmap shown = image->pixmap();
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_LE(shown.width(), image->width());
+    EXPECT_LE(shown.height(), image->height());
+    EXPECT_NEAR(static_cast<double>(shown.width()) / shown.height(), 910.0 / 546.0, 0.01);
+    const QImage bottom = shown.toImage();
+    EXPECT_EQ(qRed(bottom.pixel(bottom.width() / 2, bottom.height() - 2)), 255);
+    EXPECT_EQ(qGreen(bottom.pixel(bottom.width() / 2, bottom.height() - 2)), 0);
+}
+
 TEST_F(ReportHistory, ResultWithoutItsBitmapShowsTheTablesAndNoGraph)
 {
     saveAs("Bench");
