@@ -164,11 +164,9 @@ void TZEMForm::FitPowerAxis()
 
 void TZEMForm::UpdatePowerAxisTitle()
 {
-    const auto f = static_cast<std::size_t>(zem::PowerFunc);
-    const std::string title = zem::PowerAxisTitle({tracking.MeasValue[f], tracking.MeasExp[f]}, tracking.MeasText[f],
-                                                  ReportPowerAxis->titleText().toStdString());
-    if (ReportPowerAxis->titleText().toStdString() != title)
-        ReportPowerAxis->setTitleText(QString::fromStdString(title));
+    // Every point is drawn in watts, whatever prefix the meter reads in.
+    if (ReportPowerAxis->titleText() != QStringLiteral("(W)"))
+        ReportPowerAxis->setTitleText(QStringLiteral("(W)"));
 }
 
 void TZEMForm::ScalePowerAxis()

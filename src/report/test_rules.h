@@ -123,8 +123,9 @@ struct IntervalTrack {
 // the stable phase).
 void TrackInterval(IntervalTrack &track, const IntervalReading &reading, int method, bool stable);
 
-// The power chart's value of a smoothed power reading: milliwatts are drawn in watts (rounded to
-// four decimals), any other prefix as it is.
+// The power chart's value of a smoothed power reading, in watts whatever the reading's prefix: one
+// series never mixes units (500 uW drawn as 500 beside 0.0012 from 1.2 mW). Milliwatts are rounded to
+// four decimals of a watt.
 double PowerPointValue(const Reading &power);
 
 // The label of the chart point of this test second. labelCount has been increased for the point;
@@ -132,12 +133,8 @@ double PowerPointValue(const Reading &power);
 // last point (after Stop: no longer measuring) are labelled with the test time; the others not.
 bool PowerPointLabelled(int &labelCount, int every, std::uint32_t elapsed, bool measuring);
 
-// The power axis title after a reading: "(W)" for milliwatts, else "(" + the unit of the reading's
-// text + ")" with "mW" read as "W"; the title stays as it is when the reading has no text or unit.
-std::string PowerAxisTitle(const Reading &power, std::string_view powerText, std::string_view current);
-
-// How the power axis is fixed from the power limits at Start (values in the units of the limits;
-// a limit of 0 counts as absent). An end without a value is automatic.
+// How the power axis is fixed from the power limits at Start (values in watts, as the points are; a
+// limit of 0 counts as absent). An end without a value is automatic.
 struct PowerAxisPlan {
     bool autoScale = false; // both ends automatic
     bool unchanged = false; // the axis keeps the range it has

@@ -261,15 +261,12 @@ TEST(TestRules, IntervalTrackingByMethod)
 
 TEST(TestRules, PowerChartPointsAndTitle)
 {
+    // Every point in watts: one series never mixes prefixes.
     EXPECT_DOUBLE_EQ(zem::PowerPointValue(R(300.12345, -3)), 0.3001);
-    EXPECT_DOUBLE_EQ(zem::PowerPointValue(R(1.5, 3)), 1.5); // kilowatts drawn unscaled
+    EXPECT_DOUBLE_EQ(zem::PowerPointValue(R(1.5, 3)), 1500.0);
     EXPECT_DOUBLE_EQ(zem::PowerPointValue(R(0.75, 0)), 0.75);
-
-    EXPECT_EQ(zem::PowerAxisTitle(R(300, -3), "+300.00 mW", "(kW)"), "(W)");
-    EXPECT_EQ(zem::PowerAxisTitle(R(1.5, 3), "+1.5000 kW", "(W)"), "(kW)");
-    EXPECT_EQ(zem::PowerAxisTitle(R(1.5, 0), "+1.5000 W", "(kW)"), "(W)");
-    EXPECT_EQ(zem::PowerAxisTitle(R(0, 0), "", "(kW)"), "(kW)");
-    EXPECT_EQ(zem::PowerAxisTitle(R(0, 0), "Error ", "(kW)"), "(kW)"); // a blank at the end is no unit
+    EXPECT_DOUBLE_EQ(zem::PowerPointValue(R(500, -6)), 0.0005);
+    EXPECT_DOUBLE_EQ(zem::PowerPointValue(R(2.5, 6)), 2.5e6);
 }
 
 TEST(TestRules, PowerAxisFromTheLimits)
@@ -288,8 +285,11 @@ TEST(TestRules, PowerAxisFromTheLimits)
         {"only a min of 200 mW", kNone, L(200, -3), 0, false, false, 0.2, {}},
         {"only a max of 1 W", L(1, 0), kNone, 0, false, false, {}, 1.0},
         {"max below min, smaller prefix", L(100, -3), L(1, 0), 0, false, false, {}, 0.1},
-        {"both below the present minimum", L(2, 0), L(1, 3), 5, false, false, 1.0, 2.0},
-        {"max below min with the larger prefix", L(2, 3), L(3, 0), 0, false, true, {}, {}},
+        // Limits in other prefixes, in watts as the points are.
+        {"2 kW and 300 W", L(2, 3), L(300, 0), 0, false, false, 300.0, 2000.0},
+        {"only a max of 500 uW", L(500, -6), kNone, 0, false, false, {}, 0.0005},
+        {"max below min, larger prefix", L(2, 0), L(3, 3), 0, false, false, {}, 2.0},
+        {"both below the present minimum", L(2, 0), L(1, 0), 5, false, false, 1.0, 2.0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

@@ -505,7 +505,7 @@ TEST_F(ReportRunWindow, StoppedEarlyTheTestShowsStopAndNoVerdict)
 
 namespace {
 
-// The power axis is fixed by the power limits at Start; its title follows the readings' unit.
+// The power axis is fixed by the power limits at Start; every point is drawn in watts.
 TEST_F(ReportRunWindow, PowerAxisFollowsTheLimitsAndTheReadingsUnit)
 {
     struct Case {
@@ -518,7 +518,8 @@ TEST_F(ReportRunWindow, PowerAxisFollowsTheLimitsAndTheReadingsUnit)
     const Case cases[] = {
         {"500.0000", "mW", "100.0000", "mW", "+300.00E-03", 0.1, 0.5, 0.3, "(W)"},
         {"n/a", "n/a", "200.0000", "mW", "+300.00E-03", 0.2, {}, 0.3, "(W)"},
-        {"2.0000", "kW", "n/a", "n/a", "+1.5000E+03", {}, 2.0, 1.5, "(kW)"},
+        // Kilowatts are drawn in watts too, under the same title.
+        {"2.0000", "kW", "n/a", "n/a", "+1.5000E+03", {}, 2000.0, 1500.0, "(W)"},
     };
     enterReportMode();
     for (const Case &c : cases) {
