@@ -563,6 +563,8 @@ public:
     // second that has passed.
     std::chrono::steady_clock::time_point TestStartedAt{};
     void AdvanceTestClock();
+    // Colours the captions of a set of setting controls (lime: free, red: locked by a test).
+    void MarkControls(const SettingControls &set, const QColor &colour);
     // Saves the power chart as a bitmap; false after a warning when it could not be written.
     bool SaveReportPicture(const std::string &path);
 

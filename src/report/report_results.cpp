@@ -8,9 +8,10 @@
 #include "report/run_cells.h"
 #include "report/test_rules.h"
 
+#include <QCategoryAxis>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QLineSeries>
-#include <QHeaderView>
 #include <QTableWidget>
 #include <QValueAxis>
 
@@ -145,17 +146,17 @@ void TZEMForm::BuildResultGrids()
         FillAllCells(grid);
     FillAllCells(temp);
     // Output only: a verdict typed over on screen would be printed and saved as if measured.
-    for (QTableWidget *grid : {temp, configGrids[0], configGrids[1], configGrids[2], measGrids[0], measGrids[1],
-                               measGrids[2]}) {
+    for (QTableWidget *grid :
+         {temp, configGrids[0], configGrids[1], configGrids[2], measGrids[0], measGrids[1], measGrids[2]}) {
         grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
         for (int row = 0; row < grid->rowCount(); ++row)
             for (int column = 0; column < grid->columnCount(); ++column)
                 grid->item(row, column)->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
     }
     // The on-screen grids share their width out among their columns, so that long values show whole.
-    for (QTableWidget *grid : {testReport.ReportResultConfigGrid, testReport.ReportResultMeasGrid,
-                               testReport.TestReportTempGrid, testReport.ReportResultConfigGrid1,
-                               testReport.ReportResultMeasGrid1})
+    for (QTableWidget *grid :
+         {testReport.ReportResultConfigGrid, testReport.ReportResultMeasGrid, testReport.TestReportTempGrid,
+          testReport.ReportResultConfigGrid1, testReport.ReportResultMeasGrid1})
         grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
 
     for (const HeaderLabel &label : kLeftLabels)
@@ -252,6 +253,9 @@ void TZEMForm::ClearTestResults()
     testReport.ReportTestSS->display(0);
     ClearReportValues(*this);
     ReportPowerSeries->clear();
+    // The time labels go with the points they named.
+    for (const QString &label : ReportTimeAxis->categoriesLabels())
+        ReportTimeAxis->remove(label);
     FitPowerAxis();
     ReportPowerAxis->setTitleText(QStringLiteral("(W)"));
 }

@@ -37,6 +37,13 @@ void TZEMForm::SetReportPageEnabled(bool enabled)
              testReport.TestReportSaveBtn, testReport.TestReportClearBtn, testReport.TestReportPrintSetupbtn})
         w->setEnabled(enabled);
     testReport.TestReportStopBtn->setEnabled(false);
+    if (!enabled)
+        return;
+    // A page unlocked by a new connection is idle, whatever a test lost with the old link left:
+    // the set-up's captions show it free, and the menu entry stays off while the page is shown.
+    MarkControls(reportSet, QColor(0x00, 0xff, 0x00));
+    if (ui.ZEMPage->currentIndex() == PageTestReport)
+        ui.TestReportAction->setEnabled(false);
 }
 
 void TZEMForm::LockReportPage()
@@ -241,8 +248,11 @@ void TZEMForm::SetReportConfigLock()
 
 void TZEMForm::MarkSettingControls(const std::string &state)
 {
-    const SettingControls &set = ActiveSet();
-    const QColor colour = state == "Enabled" ? QColor(0x00, 0xff, 0x00) : QColor(Qt::red);
+    MarkControls(ActiveSet(), state == "Enabled" ? QColor(0x00, 0xff, 0x00) : QColor(Qt::red));
+}
+
+void TZEMForm::MarkControls(const SettingControls &set, const QColor &colour)
+{
     for (QWidget *w : std::initializer_list<QWidget *>{set.MeasMode,         set.VoltCorrentRangeGroupBox,
                                                        set.VoltRange,        set.CurrentRange,
                                                        set.VoltAutoCheckBox, set.CurrentAutoCheckBox,

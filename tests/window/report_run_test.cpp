@@ -384,7 +384,7 @@ TEST_F(ReportRunWindow, VerdictsForEachKindOfLimit)
         EXPECT_EQ(item->textAlignment(), static_cast<int>(Qt::AlignCenter));
     }
 
-    // Clear empties results and the chart; the reference instrument's cells stay.
+    // Clear empties results and the chart with its time labels; the reference instrument's cells stay.
     form->testReport.TestReportTempGrid->item(9, 3)->setText(QStringLiteral("Valmora Instrument"));
     Press(form->testReport.TestReportClearBtn);
     EXPECT_EQ(Cell(results(), 1, 7), QString());
@@ -392,6 +392,7 @@ TEST_F(ReportRunWindow, VerdictsForEachKindOfLimit)
     EXPECT_EQ(Cell(form->testReport.ReportResultConfigGrid, 22, 3), QString());
     EXPECT_EQ(Cell(form->testReport.TestReportTempGrid, 9, 3), QStringLiteral("Valmora Instrument"));
     EXPECT_EQ(form->ReportPowerSeries->count(), 0);
+    EXPECT_TRUE(timeLabels().empty());
     EXPECT_EQ(form->testReport.ReportTestSS->intValue(), 0);
     EXPECT_EQ(results()->item(1, 7)->background().color(), QColor(Qt::black));
 }
@@ -593,6 +594,26 @@ TEST_F(ReportRunWindow, ATimedOutReplyKeepsTheTestOnNumericReadings)
     for (const std::string &line : meter.lines())
         EXPECT_EQ(line.find(":RECALL:"), std::string::npos) << line;
     Press(form->testReport.TestReportStopBtn);
+}
+
+// A link lost during a test and made again while the report page is shown: the page is idle, its
+// set-up captions are free again, and the menu entry of the shown page stays off.
+TEST_F(ReportRunWindow, AReconnectionShowsAnIdlePage)
+{
+    enterReportMode();
+    stopTime("0", "0", "20");
+    Press(form->testReport.TestReportStartBtn);
+    seconds(1);
+    EXPECT_EQ(form->reportSet.MeasMode->property("markColour").toString(), QStringLiteral("#ff0000"));
+    form->ReportOffLine();
+    form->ResetConnectionState();
+    form->link.Connected = true;
+    form->UnlockOnLinePanels();
+    for (QWidget *w :
+         {static_cast<QWidget *>(form->reportSet.MeasMode), static_cast<QWidget *>(form->reportSet.PTEdit)})
+        EXPECT_EQ(w->property("markColour").toString(), QStringLiteral("#00ff00")) << w->objectName().toStdString();
+    EXPECT_FALSE(form->ui.TestReportAction->isEnabled());
+    EXPECT_TRUE(form->testReport.TestReportStartBtn->isEnabled());
 }
 
 TEST_F(ReportRunWindow, ALostLinkHaltsTheTestAndLocksThePage)
