@@ -533,6 +533,22 @@ TEST_F(ReportConfigPage, AHandWrittenFileLoads)
     EXPECT_EQ(Cell(t().ReportLimitGrid, 1, 4), QStringLiteral("n/a"));
     EXPECT_FALSE(Editable(t().ReportLimitGrid, 1, 4));
     EXPECT_EQ(form->reportSet.VoltRange->itemIndex(), 4);
+
+    // A method the program does not know runs an Average test, and the method row says so; a
+    // second address line that only looks like a marker is an address.
+    std::string edited = text;
+    edited.replace(edited.find("TestMethod:Sampling"), 19, "TestMethod:sampling");
+    edited.replace(edited.find("1 Road\r\n(null)"), 14, "1 Road\r\n=====Building B=====");
+    WriteAll(at("Edited_ReportConfig.txt"), edited);
+    ASSERT_TRUE(TestPlatform::waitUntil(
+        [&] { return t().TestReportConfigLoadBtn->isEnabled() && form->ui.ZEMPage->isEnabled(); }, 15000));
+    platform.fileNames.push_back(at("Edited_ReportConfig.txt"));
+    Press(t().TestReportConfigLoadBtn);
+    EXPECT_TRUE(platform.messages().empty()) << platform.messages().front();
+    EXPECT_EQ(t().TestReportMethodGroup->itemIndex(), 0);
+    EXPECT_EQ(form->report.ReportMethod, 0);
+    EXPECT_EQ(Cell(t().TestReportConfig1Grid, 5, 1), QStringLiteral("Average"));
+    EXPECT_EQ(Cell(t().TestReportConfigGrid, 3, 1), QStringLiteral("=====Building B====="));
 }
 
 TEST_F(ReportConfigPage, BadFilesAreRefusedWithTheirReasonAndChangeNothing)
