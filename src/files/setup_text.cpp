@@ -148,6 +148,14 @@ std::string CrLfLines(std::string_view text)
     return out;
 }
 
+std::string RatioWordProblem(std::string_view kind, std::string_view ratio)
+{
+    if (RatioInRange(RatioThousandths(ratio)))
+        return {};
+    return "the " + std::string(kind) + "Ratio " + Quoted(ratio.empty() ? kNullWord : ratio)
+           + " is no ratio the meter takes:" + RatioRangeWarning(kind);
+}
+
 std::string HeadLines(const FileHead &head, std::string_view fileName, int fileNameWidth, std::string_view exeDate)
 {
     std::string out;
