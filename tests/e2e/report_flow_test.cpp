@@ -166,7 +166,9 @@ TEST_P(StandbyFlow, SavedLoadedAndPrintedReportSaysWhatThePageShowed)
                       shown.isEmpty() ? QStringLiteral("(null)") : shown)
                 << row << "," << column;
         }
-    EXPECT_EQ(t.HistoryGraphImage->pixmap().size(), bitmap.size());
+    // The saved chart shown whole: scaled to the picture's size when larger, its shape kept.
+    EXPECT_EQ(t.HistoryGraphImage->pixmap().size(),
+              bitmap.size().scaled(t.HistoryGraphImage->size(), Qt::KeepAspectRatio).boundedTo(bitmap.size()));
 
     // Printed: the title, every result row with its verdict, and the test's verdict.
     const QString pdf = rig.platform.dataRoot() + QStringLiteral("/report.pdf");
