@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!Within(stop.hours, 10000) || !Within(stop.minutes, 100) || !Within(stop.seconds, 100))
         __builtin_trap();
     for (int row = 1; row <= zem::kLimitRows; ++row) {
-        const zem::LimitCells &cells = read.config.Limits[static_cast<std::size_t>(row - 1)];
+        const zem::LimitRowTexts &cells = read.config.Limits[static_cast<std::size_t>(row - 1)];
         const auto units = zem::LimitUnitChoices(row);
         for (const std::string &unit : {cells.maxUnit, cells.minUnit})
             if (std::find(units.begin(), units.end(), unit) == units.end())

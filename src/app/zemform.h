@@ -13,6 +13,7 @@
 #include "measure/decode.h"
 #include "measure/graph_state.h"
 #include "measure/list_state.h"
+#include "report/test_rules.h"
 
 #include "ui_ConnectionPanel.h"
 #include "ui_LoadParaPanel.h"
@@ -28,6 +29,7 @@
 #include <QMainWindow>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -550,6 +552,22 @@ public:
     std::optional<double> ReportAxisMin;
     std::optional<double> ReportAxisMax;
 
+    // ---- standby power test: limits, verdicts and the grids they show in --------------------------
+    // The limits of rows 1 to 9 as taken at Start: the ones the report prints and the test is judged
+    // by, whatever happens to the limit grid meanwhile.
+    std::array<zem::RowLimits, zem::TestRowCount + 1> TestLimits{};
+    // A limit cell written from outside the editors: normalised like a typed limit, or refused.
+    void ReportLimitGridItemChanged(class QTableWidgetItem *item);
+    // A test's time runs on the steady clock from Start: a "0:20:00" test lasts twenty minutes
+    // whatever the polling timer and the link's waits do. Runs the one-second step for every test
+    // second that has passed.
+    std::chrono::steady_clock::time_point TestStartedAt{};
+    void AdvanceTestClock();
+    // Colours the captions of a set of setting controls (lime: free, red: locked by a test).
+    void MarkControls(const SettingControls &set, const QColor &colour);
+    // Saves the power chart as a bitmap; false after a warning when it could not be written.
+    bool SaveReportPicture(const std::string &path);
+
     // ---- standby power test: result files, history, printing ------------------------------------------
     void TestReportSaveBtnClick();
     void ReportTestSaveOkBtnClick();
@@ -559,7 +577,8 @@ public:
     void HistoryReportPrintBtnClick();
     void TestReportPrintSetupbtnClick();
     // The Date and Time lines carry savedAt, the time the result's folder is named after.
-    void WriteTestResultFile(const std::string &path, const QDateTime &savedAt);
+    // False after a warning when the file could not be written.
+    bool WriteTestResultFile(const std::string &path, const QDateTime &savedAt);
     // False when the file was not taken (a fault in it is shown); the history is then unchanged.
     bool ReadTestResultFile(const std::string &path);
     // Prints one report page: title, header grid, result table, and the picture that drawPicture

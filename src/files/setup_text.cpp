@@ -136,6 +136,26 @@ bool AllDigits(std::string_view word)
     return !word.empty() && std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+std::string CrLfLines(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size() + text.size() / 16);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r'))
+            out += '\r';
+        out += text[i];
+    }
+    return out;
+}
+
+std::string RatioWordProblem(std::string_view kind, std::string_view ratio)
+{
+    if (RatioInRange(RatioThousandths(ratio)))
+        return {};
+    return "the " + std::string(kind) + "Ratio " + Quoted(ratio.empty() ? kNullWord : ratio)
+           + " is no ratio the meter takes:" + RatioRangeWarning(kind);
+}
+
 std::string HeadLines(const FileHead &head, std::string_view fileName, int fileNameWidth, std::string_view exeDate)
 {
     std::string out;

@@ -72,6 +72,11 @@ std::string Right(std::string_view text, int width);
 std::string Quoted(std::string_view text);
 bool AllDigits(std::string_view word);
 
+// The text with every line end as CR LF, the form data files keep on disk: they are exchanged with
+// programs that expect it. The writers build their lines with "\n"; a "\r\n" already there stays
+// as it is. Readers take both forms.
+std::string CrLfLines(std::string_view text);
+
 // The five head lines. fileName and exeDate are spelled as the file keeps them; the file name line
 // is right-aligned in fileNameWidth characters.
 std::string HeadLines(const FileHead &head, std::string_view fileName, int fileNameWidth, std::string_view exeDate);
@@ -144,6 +149,12 @@ using MeterSetupWords = std::array<std::string, kMeterSetupColumns.size()>;
 
 // The set-up's values as words; the range spellings are those of the set-up's own crest factor.
 MeterSetupWords WriteMeterSetup(const MeterSetup &setup, WordWriter write);
+// What is wrong with a PT or CT ratio ("PT" or "CT") as a set-up file holds it, empty when the meter
+// takes it: the ratio fields' own check, a number with 1 <= ratio < 10000. A file's ratio goes to
+// the meter as it stands, so an empty, unreadable or chained one ("1;*RST") is refused, with the
+// fields' warning.
+std::string RatioWordProblem(std::string_view kind, std::string_view ratio);
+
 // Takes the set-up from its value words. Every word gives a value: an unknown word selects the
 // entry the file format falls back to, so reading never fails here.
 void ReadMeterSetup(std::span<const std::string_view, kMeterSetupColumns.size()> words, WordReader read,

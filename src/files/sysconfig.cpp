@@ -92,7 +92,8 @@ void TZEMForm::SysConfigSaveBtnClick()
 
 void TZEMForm::WriteSystemConfigFile(const std::string &path)
 {
-    WriteDataFile(path, zem::WriteSysConfigText(DataFileHead(path, platform_.currentDateTime()), ConfigOfPage(*this)));
+    WriteDataFile(path, zem::CrLfLines(
+                            zem::WriteSysConfigText(DataFileHead(path, platform_.currentDateTime()), ConfigOfPage(*this))));
 }
 
 bool TZEMForm::ReadSystemConfigFile(const std::string &path)

@@ -176,12 +176,9 @@ void TZEMForm::MeasTimerTimer()
         }
     }
 
-    // A standby power test counts its time in polling ticks: five make one test second.
-    if (ReportMode && ++report.TestTickCount >= 5) {
-        report.TestTickCount = 0;
-        ++report.TestElapsed;
-        TestClockSecond();
-    }
+    // A standby power test's time is the steady clock's since Start, looked at on every tick.
+    if (ReportMode && cycle.Measuring)
+        AdvanceTestClock();
 
     if (cycle.TimeoutCount >= 4) {
         ReportOffLine();
@@ -217,6 +214,12 @@ bool TZEMForm::IsPollQuery() const { return zem::IsPollQuery(link.LastCommand); 
 
 void TZEMForm::AdvancePollPhase()
 {
+    // A standby power test asks for numeric readings only: harmonics or waveform polls would slow
+    // its replies and enter their transfer time into the Result Interval.
+    if (ReportMode) {
+        cycle.PollPhase = 0;
+        return;
+    }
     const int next = zem::NextPollPhase(cycle.PollPhase, cycle.HarmonicsOff, cycle.THDGraphOn, cycle.VoltCurrentGraphOn);
     if (next == 2)
         std::memset(link.RxBuffer.data(), 0, 4096);

@@ -253,15 +253,18 @@ std::string DecodeMeasValue(int func, std::string_view field, Tracking &tracking
         tracking.MeasMaxExp[f] = tracking.MeasMinExp[f] = code;
         tracking.MeasMaxText[f] = tracking.MeasMinText[f] = display;
         if (flags.ReportMode) {
-            tracking.ReportPrevValue[f] = value;
-            tracking.ReportPrevExp[f] = code;
-            tracking.MeasValue[f] = value;
+            if (hasNumber) {
+                tracking.ReportPrevValue[f] = value;
+                tracking.ReportPrevExp[f] = code;
+                tracking.MeasValue[f] = value;
+            }
             if (stableBegins)
                 flags.ReportStableSeen = true;
         }
     }
 
-    if (flags.ReportMode && !flags.TrackingRestartPending) {
+    // The first reading after a restart is written as every later one is (no "+", the same decimals).
+    if (flags.ReportMode) {
         const bool range = func == VoltRangeFunc || func == CurrentRangeFunc;
         if (!range && hasNumber && tracking.ReportPrevExp[f] == code) {
             // Each reading is averaged with the previous smoothed one of the same prefix to steady a
@@ -280,19 +283,26 @@ std::string DecodeMeasValue(int func, std::string_view field, Tracking &tracking
             value = 0.0;
             std::from_chars(smoothed, smoothed + size, value);
         }
-        tracking.MeasValue[f] = value;
-        // A reading without a number keeps the last number as the base, so the next reading is
-        // neither averaged with a 0 nor taken for a new start.
+        // A reading without a number keeps the last number, both as the base of the next reading
+        // and as the value the test is judged by: a meter that answers NAN at the end of a test has
+        // not measured 0 W.
         if (hasNumber) {
+            tracking.MeasValue[f] = value;
+            tracking.MeasExp[f] = code;
             tracking.ReportPrevValue[f] = value;
             tracking.ReportPrevExp[f] = code;
         }
         ComposeDisplay(display, mantissa, prefix, unit);
+        // A restart takes the reading as the report shows it, so that maximum and minimum are
+        // written as the average is ("0.6000 W", not the meter's "+0.6000 W").
+        if (restart && hasNumber) {
+            tracking.MeasMaxValue[f] = tracking.MeasMinValue[f] = tracking.MeasValue[f];
+            tracking.MeasMaxText[f] = tracking.MeasMinText[f] = display;
+        }
     } else {
         tracking.MeasValue[f] = value;
+        tracking.MeasExp[f] = code;
     }
-
-    tracking.MeasExp[f] = code;
 
     // Method 1 waits for the reading to settle before max and min may move.
     if (flags.ReportMode && flags.ReportMethod == 1 && !flags.ReportStable)

@@ -1,6 +1,7 @@
-// The test clock of a standby power test (five polling ticks make one test second) and the power
-// chart it feeds.
+// The test clock of a standby power test (seconds of the steady clock since Start, looked at on every
+// polling tick) and the power chart it feeds.
 
+#include "app/platform.h"
 #include "app/zemform.h"
 #include "measure/chart_parts.h"
 #include "measure/functions.h"
@@ -62,6 +63,7 @@ void TZEMForm::StartTestClock()
     report.TestTimeText.clear();
     report.ReportStable = false;
     report.ReportStableSeen = false;
+    TestStartedAt = platform_.now();
     const zem::TestClockPlan plan = zem::PlanTestClock(
         testReport.ReportStopHHEdit->text().toStdString(), testReport.ReportStopMMEdit->text().toStdString(),
         testReport.ReportStopSSEdit->text().toStdString(), report.ReportMethod);
@@ -71,6 +73,15 @@ void TZEMForm::StartTestClock()
         report.ReportStableAt = plan.stableAt;
     for (const QString &label : ReportTimeAxis->categoriesLabels())
         ReportTimeAxis->remove(label);
+}
+
+void TZEMForm::AdvanceTestClock()
+{
+    const auto passed = std::chrono::duration_cast<std::chrono::seconds>(platform_.now() - TestStartedAt).count();
+    while (cycle.Measuring && passed > 0 && report.TestElapsed < static_cast<std::uint64_t>(passed)) {
+        ++report.TestElapsed;
+        TestClockSecond();
+    }
 }
 
 void TZEMForm::TestClockSecond()
@@ -153,11 +164,9 @@ void TZEMForm::FitPowerAxis()
 
 void TZEMForm::UpdatePowerAxisTitle()
 {
-    const auto f = static_cast<std::size_t>(zem::PowerFunc);
-    const std::string title = zem::PowerAxisTitle({tracking.MeasValue[f], tracking.MeasExp[f]}, tracking.MeasText[f],
-                                                  ReportPowerAxis->titleText().toStdString());
-    if (ReportPowerAxis->titleText().toStdString() != title)
-        ReportPowerAxis->setTitleText(QString::fromStdString(title));
+    // Every point is drawn in watts, whatever prefix the meter reads in.
+    if (ReportPowerAxis->titleText() != QStringLiteral("(W)"))
+        ReportPowerAxis->setTitleText(QStringLiteral("(W)"));
 }
 
 void TZEMForm::ScalePowerAxis()

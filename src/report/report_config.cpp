@@ -2,8 +2,8 @@
 // their editing, the test method and stop time, and the default texts of a new report.
 
 #include "app/choice_groups.h"
-#include "app/platform.h"
 #include "app/form_hook.h"
+#include "app/platform.h"
 #include "app/zemform.h"
 #include "report/ansi_text.h"
 #include "report/report_config_file.h"
@@ -21,6 +21,7 @@
 #include <QTableWidget>
 #include <QTimer>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <span>
@@ -104,8 +105,10 @@ public:
             combo->setAccessibleName(QStringLiteral("unit"));
             for (std::string_view unit : zem::LimitUnitChoices(row))
                 combo->addItem(Q(unit));
-            connect(combo, &QComboBox::activated, combo, [this, combo, row, column](int item) {
-                form_.ReportLimitGridComboChange(row, column, combo->itemText(item));
+            // A unit acts only when the choice changes: re-picking the unit shown keeps the limit.
+            connect(combo, &QComboBox::currentIndexChanged, combo, [this, combo, row, column](int item) {
+                if (item >= 0)
+                    form_.ReportLimitGridComboChange(row, column, combo->itemText(item));
             });
             return combo;
         }
@@ -125,15 +128,18 @@ public:
             const QSignalBlocker quiet(combo);
             combo->setCurrentIndex(combo->findText(index.data().toString()));
         } else if (auto *edit = dynamic_cast<QLineEdit *>(editor)) {
-            edit->setText(index.data().toString());
+            // A loaded limit may be longer than a typed one; the field shows it whole.
+            const QString text = index.data().toString();
+            edit->setMaxLength(std::max<int>(6, static_cast<int>(text.size())));
+            edit->setText(text);
         }
     }
 
     void setModelData(QWidget *editor, QAbstractItemModel *, const QModelIndex &index) const override
     {
         // A unit is written when it is chosen; a typed limit is taken when its editor closes, by Enter
-        // or by leaving the cell, and rewritten at once.
-        if (auto *edit = dynamic_cast<QLineEdit *>(editor)) {
+        // or by leaving the cell, and rewritten at once. A cell merely entered and left keeps its value.
+        if (auto *edit = dynamic_cast<QLineEdit *>(editor); edit && edit->text() != index.data().toString()) {
             form_.SetReportCell(form_.testReport.ReportLimitGrid, index.row(), index.column(), edit->text());
             form_.ReportLimitGridExit(index.row(), index.column());
         }
@@ -189,8 +195,8 @@ void TZEMForm::WriteReferenceInstrument()
         {12, identity.InstrumentSerial}, {13, identity.FirmwareVersion}, {14, SoftwareVersionText},
     };
     for (const auto &[row, text] : reference)
-        for (QTableWidget *grid : {testReport.TestReportTempGrid, testReport.ReportResultConfigGrid,
-                                   testReport.ReportResultConfigGrid1})
+        for (QTableWidget *grid :
+             {testReport.TestReportTempGrid, testReport.ReportResultConfigGrid, testReport.ReportResultConfigGrid1})
             SetReportCell(grid, row, 3, QString::fromStdString(text));
 }
 
@@ -205,6 +211,8 @@ void TZEMForm::SetReportCell(QTableWidget *grid, int row, int column, const QStr
         grid->setItem(row, column, item);
     }
     item->setText(text);
+    // What the program itself wrote: a write from outside that is refused goes back to it.
+    item->setData(Qt::UserRole, text);
 }
 
 QString TZEMForm::ReportCell(const QTableWidget *grid, int row, int column) const
@@ -383,11 +391,45 @@ void TZEMForm::ReportLimitGridComboChange(int row, int column, const QString &un
     if (column != 3 && column != 5)
         return;
     QTableWidget *limits = testReport.ReportLimitGrid;
+    if (ReportCell(limits, row, column) == unit)
+        return; // the unit shown again: the limit stays
     SetReportCell(limits, row, column, unit);
     SetReportCell(limits, row, column - 1, unit == Q(zem::kNoLimit) ? unit : QStringLiteral("0.0000"));
     RefreshReportLimitCells();
     // Leaving the grid closes the list.
     testReport.TestReportConfigTestReportPanel->setFocus();
+}
+
+void TZEMForm::ReportLimitGridItemChanged(QTableWidgetItem *item)
+{
+    // Only a write from outside the program's own routines comes here (an assistive technology sets
+    // a cell's value directly): it takes the same path as the editors, or is refused.
+    if (item == nullptr)
+        return;
+    QTableWidget *limits = testReport.ReportLimitGrid;
+    const int row = item->row();
+    const int column = item->column();
+    const QString before = item->data(Qt::UserRole).toString();
+    const QString written = item->text();
+    const bool locked = cycle.Measuring || !testReport.TestReportConfigTestReportPanel->isEnabled();
+    SetReportCell(limits, row, column, before);
+    if (locked || written == before || !ReportLimitCellEditable(row, column))
+        return;
+    if (column == 3 || column == 5) {
+        const std::string unit = written.toStdString();
+        for (std::string_view choice : zem::LimitUnitChoices(row))
+            if (choice == unit)
+                ReportLimitGridComboChange(row, column, written);
+        return;
+    }
+    // A value that is no number is refused rather than taken for 0.
+    if (!written.trimmed().isEmpty()
+        && !zem::NumberValue(zem::FixDecimalComma(written.toStdString(), true)).has_value())
+        return;
+    SetReportCell(limits, row, column, written);
+    report.LimitEditPending = {column == 2, column == 4};
+    report.LimitEditRow = row;
+    NormalizeLimitEntry();
 }
 
 void TZEMForm::ReportLimitGridSetEditText(int row, int column)
@@ -421,9 +463,9 @@ void TZEMForm::NormalizeLimitEntry()
     QTableWidget *limits = testReport.ReportLimitGrid;
     const int valueColumn = side == 0 ? 2 : 4;
     if (row >= 1 && row <= zem::kLimitRows && ReportLimitCellEditable(row, valueColumn)) {
-        const zem::LimitEntry entry = zem::NormalizeLimitEntry(ReportCell(limits, row, valueColumn).toStdString(),
-                                                               ReportCell(limits, row, valueColumn + 1).toStdString(),
-                                                               row, LimitDisplayDecimals, LocaleUsesComma);
+        const zem::LimitEntry entry =
+            zem::NormalizeLimitEntry(ReportCell(limits, row, valueColumn).toStdString(),
+                                     ReportCell(limits, row, valueColumn + 1).toStdString(), row, LimitDisplayDecimals);
         LimitDisplayDecimals = entry.decimals;
         SetReportCell(limits, row, valueColumn, Q(entry.value));
         SetReportCell(limits, row, valueColumn + 1, Q(entry.unit));
@@ -533,6 +575,8 @@ void TZEMForm::WireReportConfigHandlers()
     connect(t.TestReportConfigSaveBtn, &QPushButton::clicked, this, [this] { TestReportConfigSaveBtnClick(); });
     connect(t.TestReportMethodGroup, &RadioGroup::itemClicked, this, [this] { TestReportMethodGroupClick(); });
     connect(t.ReportLimitGrid, &QTableWidget::cellClicked, this, [this] { ReportLimitGridClick(); });
+    connect(t.ReportLimitGrid, &QTableWidget::itemChanged, this,
+            [this](QTableWidgetItem *item) { ReportLimitGridItemChanged(item); });
     connect(t.TestReportConfigPage, &QTabWidget::currentChanged, this,
             [this](int index) { TestReportConfigPageChange(index); });
     connect(t.TestReportPage, &QTabWidget::currentChanged, this, [this](int index) { TestReportPageChange(index); });

@@ -154,6 +154,14 @@ bool IsEmptyLine(std::string_view line)
     return std::all_of(line.begin(), line.end(), [](char c) { return c == '\r' || c == '\n'; });
 }
 
+bool IsMarkerLine(std::string_view line)
+{
+    for (const HeaderLine &entry : kHeaderLines)
+        if (entry.target == Target::Marker && line == entry.text)
+            return true;
+    return line == kReportMarker || line == kSystemMarker || line == kEndMarker;
+}
+
 std::string AtLine(int number)
 {
     return "line " + std::to_string(number) + ": ";
@@ -174,7 +182,8 @@ std::string ReadHeader(const std::vector<NumberedLine> &lines, std::size_t &next
             return "the file ends where " + expected + " belongs";
         const NumberedLine &line = lines[i++];
         const std::string_view trimmed = Trim(line.text);
-        const bool isMarker = trimmed.starts_with("=====") || trimmed.starts_with("**********");
+        // Only a marker line itself is one: a customer's address may well begin with "=====".
+        const bool isMarker = IsMarkerLine(trimmed);
         if (entry.target == Target::Marker) {
             if (trimmed != entry.text)
                 return AtLine(line.number) + Quoted(trimmed) + " where " + expected + " belongs";
@@ -212,7 +221,7 @@ std::string ReadTables(std::string_view rest, ReportConfig &c)
         if (cells[0] != std::to_string(row) || cells[1] != LimitItemKey(row))
             return where + " is " + Quoted(std::string(cells[0]) + " " + std::string(cells[1])) + " instead of "
                    + Quoted(std::to_string(row) + " " + std::string(LimitItemKey(row)));
-        LimitCells &limit = c.Limits[static_cast<std::size_t>(row - 1)];
+        LimitRowTexts &limit = c.Limits[static_cast<std::size_t>(row - 1)];
         const std::vector<std::string_view> units = LimitUnitChoices(row);
         for (int side = 0; side < 2; ++side) {
             const std::string_view value = cells[static_cast<std::size_t>(2 + 2 * side)];
@@ -240,7 +249,11 @@ std::string ReadTables(std::string_view rest, ReportConfig &c)
     }
     if (std::string error = CheckKeyedSection(system, kMeterSetupColumns, "SystemConfiguration"); !error.empty())
         return error;
-    ReadMeterSetup(std::span(system).subspan<kMeterSetupColumns.size(), kMeterSetupColumns.size()>(), Text, c.System);
+    const auto values = std::span(system).subspan<kMeterSetupColumns.size(), kMeterSetupColumns.size()>();
+    for (const auto &[kind, column] : {std::pair{"PT", 10}, std::pair{"CT", 12}})
+        if (std::string error = RatioWordProblem(kind, Text(values[column])); !error.empty())
+            return error;
+    ReadMeterSetup(values, Text, c.System);
     return {};
 }
 
@@ -281,11 +294,10 @@ std::string_view LimitStartUnit(int row)
     return entry != nullptr ? entry->startUnit : std::string_view{};
 }
 
-LimitEntry NormalizeLimitEntry(std::string_view value, std::string_view unit, int row, int decimals,
-                               bool localeUsesComma)
+LimitEntry NormalizeLimitEntry(std::string_view value, std::string_view unit, int row, int decimals)
 {
     LimitEntry entry{std::string(), std::string(unit), decimals};
-    double x = NumberValue(FixDecimalComma(value, localeUsesComma)).value_or(0.0);
+    double x = NumberValue(FixDecimalComma(value, true)).value_or(0.0);
     if (row >= 1 && row <= 3) {
         int p = 0;
         switch (unit.empty() ? '\0' : unit.front()) {
@@ -408,7 +420,7 @@ std::string WriteReportConfigText(const ReportConfigHead &head, const ReportConf
     }
     out += KeyLine(kLimitColumns);
     for (int row = 1; row <= kLimitRows; ++row) {
-        const LimitCells &limit = c.Limits[static_cast<std::size_t>(row - 1)];
+        const LimitRowTexts &limit = c.Limits[static_cast<std::size_t>(row - 1)];
         const std::array<std::string, 6> cells{std::to_string(row), std::string(LimitItemKey(row)),
                                                Value(limit.max),    Value(limit.maxUnit),
                                                Value(limit.min),    Value(limit.minUnit)};
@@ -452,6 +464,10 @@ ReportConfigRead ReadReportConfigText(std::string_view bytes)
 
 std::string ReportConfigSaveName(std::string_view chosen)
 {
+    // A name that already ends in the mark only lacks its extension: "x_ReportConfig" is saved as
+    // "x_ReportConfig.txt", a name the Load button takes, not with the mark twice.
+    if (chosen.ends_with("ReportConfig"))
+        return std::string(chosen) + ".txt";
     return MarkedSaveName(chosen, "ReportConfig");
 }
 

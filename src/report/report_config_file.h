@@ -37,8 +37,9 @@ struct LimitEntry {
     std::string unit;
     int decimals = 4;
 };
-LimitEntry NormalizeLimitEntry(std::string_view value, std::string_view unit, int row, int decimals,
-                               bool localeUsesComma);
+// A "," is taken as the decimal point whatever the locale: "1,5" typed on any machine is 1.5, never
+// a number the program cannot read and turns into 0.
+LimitEntry NormalizeLimitEntry(std::string_view value, std::string_view unit, int row, int decimals);
 
 // Stop time of a test.
 struct StopTime {
@@ -72,12 +73,12 @@ struct ReportSystem : MeterSetup {
 };
 
 // One row of the limit table: the texts of its four cells.
-struct LimitCells {
+struct LimitRowTexts {
     std::string max;
     std::string maxUnit;
     std::string min;
     std::string minUnit;
-    bool operator==(const LimitCells &) const = default;
+    bool operator==(const LimitRowTexts &) const = default;
 };
 
 // Everything the file holds. Texts are UTF-8.
@@ -88,7 +89,7 @@ struct ReportConfig {
     // file holds rows 1-3, 6-12 and 15-21 of the first and rows 1-5 and 8 of the second.
     std::array<std::string, 22> Config;
     std::array<std::string, 9> Config1;
-    std::array<LimitCells, kLimitRows> Limits; // rows 1..9 at 0..8
+    std::array<LimitRowTexts, kLimitRows> Limits; // rows 1..9 at 0..8
     ReportSystem System;
 
     bool operator==(const ReportConfig &) const = default;

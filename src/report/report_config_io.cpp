@@ -140,8 +140,8 @@ void TZEMForm::TestReportConfigSaveBtnClick()
 
 void TZEMForm::WriteReportConfigFile(const std::string &path)
 {
-    WriteDataFile(path,
-                  zem::WriteReportConfigText(DataFileHead(path, platform_.currentDateTime()), ConfigOfPage(*this)));
+    WriteDataFile(path, zem::CrLfLines(zem::WriteReportConfigText(DataFileHead(path, platform_.currentDateTime()),
+                                                                  ConfigOfPage(*this))));
 }
 
 bool TZEMForm::ReadReportConfigFile(const std::string &path)
@@ -167,8 +167,12 @@ bool TZEMForm::ReadReportConfigFile(const std::string &path)
     // The method follows the file without its handler: the stop time just read stays.
     report.ReportMethod = c.Config1[5] == "Sampling" ? 1 : 0;
     t.TestReportMethodGroup->setItemIndex(report.ReportMethod);
+    // The method row says what the test will do: a hand-written "sampling" runs an Average test,
+    // and the row, the report and the printout say so.
+    SetReportCell(t.TestReportConfig1Grid, 5, 1,
+                  report.ReportMethod == 1 ? QStringLiteral("Sampling") : QStringLiteral("Average"));
     for (int row = 1; row <= zem::kLimitRows; ++row) {
-        const zem::LimitCells &limit = c.Limits[static_cast<std::size_t>(row - 1)];
+        const zem::LimitRowTexts &limit = c.Limits[static_cast<std::size_t>(row - 1)];
         SetReportCell(t.ReportLimitGrid, row, 2, Q(limit.max));
         SetReportCell(t.ReportLimitGrid, row, 3, Q(limit.maxUnit));
         SetReportCell(t.ReportLimitGrid, row, 4, Q(limit.min));

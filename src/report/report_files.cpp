@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QTableWidget>
 #include <QtCharts/QChartView>
 
@@ -188,12 +189,18 @@ void TZEMForm::ReportTestSaveOkBtnClick()
     if (edit->text().isEmpty())
         edit->setText(QStringLiteral("TestReport"));
     const zem::ResultPaths paths = zem::ResultPathsFor(folders.ReportResultFolder, Std(edit->text()), stamp);
-    // Only the result's own folder is made: the results folder itself exists from start-up.
-    if (!QFileInfo::exists(Q(paths.Folder)))
-        (void)QDir().mkdir(Q(paths.Folder));
-    WriteTestResultFile(paths.Text, now);
-    QWidget *chart = ReportChart ? static_cast<QWidget *>(ReportChart) : testReport.ReportChartFrame;
-    (void)chart->grab().toImage().save(Q(paths.Picture), "BMP");
+    // Only the result's own folder is made: the results folder itself exists from start-up. A result
+    // that could not be stored keeps the panel open, so that the user knows it and can try again.
+    if (!QFileInfo(Q(paths.Folder)).isDir() && !QDir().mkdir(Q(paths.Folder))) {
+        ShowWarning(QStringLiteral("File write Error !\n%1\n%2")
+                        .arg(Q(paths.Folder), QStringLiteral("the folder cannot be created")));
+        Refocus(*this);
+        return;
+    }
+    if (!WriteTestResultFile(paths.Text, now) || !SaveReportPicture(paths.Picture)) {
+        Refocus(*this);
+        return;
+    }
     CloseSavePanel(*this);
     testReport.TestReportGroupBox1->setFocus();
 }
@@ -204,14 +211,27 @@ void TZEMForm::ReportTestSaveCancelBtnClick()
     CloseSavePanel(*this);
 }
 
-void TZEMForm::WriteTestResultFile(const std::string &path, const QDateTime &savedAt)
+bool TZEMForm::SaveReportPicture(const std::string &path)
+{
+    // Through a temporary file renamed over the target, as the text: never half a picture.
+    QWidget *chart = ReportChart ? static_cast<QWidget *>(ReportChart) : testReport.ReportChartFrame;
+    QSaveFile file(Q(path));
+    if (file.open(QIODevice::WriteOnly) && chart->grab().toImage().save(&file, "BMP") && file.commit())
+        return true;
+    const QString why = file.errorString();
+    file.cancelWriting();
+    ShowWarning(QStringLiteral("File write Error !\n%1\n%2").arg(Q(path), why));
+    return false;
+}
+
+bool TZEMForm::WriteTestResultFile(const std::string &path, const QDateTime &savedAt)
 {
     zem::ResultTable table;
     const QTableWidget *grid = testReport.TestReportTempGrid;
     for (int row = 0; row < zem::kResultRows; ++row)
         for (int column = 0; column < zem::kResultColumns; ++column)
             table[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] = Std(CellText(grid, row, column));
-    WriteDataFile(path, zem::WriteResultText(DataFileHead(path, savedAt), table));
+    return WriteDataFile(path, zem::CrLfLines(zem::WriteResultText(DataFileHead(path, savedAt), table)));
 }
 
 bool TZEMForm::ReadTestResultFile(const std::string &path)
@@ -249,8 +269,11 @@ void TZEMForm::HistoryReportLoadBtnClick()
     image->clear();
     const QString picture = Q(zem::ResultPictureName(Std(chosen)));
     QPixmap bitmap;
+    // A picture larger than the view is scaled down whole, its shape kept, never cut.
     if (QFileInfo::exists(picture) && bitmap.load(picture))
-        image->setPixmap(bitmap);
+        image->setPixmap(bitmap.width() > image->width() || bitmap.height() > image->height()
+                             ? bitmap.scaled(image->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                             : bitmap);
     testReport.HistoryReportPanel->setFocus();
 }
 

@@ -7,6 +7,7 @@
 #include "app/zemform.h"
 
 #include <QFontMetricsF>
+#include <QGraphicsLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
@@ -127,10 +128,19 @@ void TZEMForm::DrawReportChart(QPainter &painter, const QRectF &target)
         painter.drawPixmap(target, frame, QRectF(frame.rect()));
         return;
     }
-    // The chart's own drawing, so that it prints sharp at the printer's resolution; stretched like
-    // a picture, whatever its shape on screen.
-    ReportChart->chart()->resize(QSizeF(ReportChart->size()));
-    ReportChart->scene()->render(&painter, target, ReportChart->chart()->geometry(), Qt::IgnoreAspectRatio);
+    // The chart's own drawing, so that it prints sharp at the printer's resolution. It is laid out at
+    // a fixed size of the picture's shape, whatever its size on screen: a Graph tab never shown holds
+    // a chart of a few pixels, which stretched to the page is unreadable.
+    QChart *chart = ReportChart->chart();
+    const QSizeF shown = chart->size();
+    const QSizeF layout(960.0, 960.0 * target.height() / target.width());
+    chart->resize(layout);
+    if (chart->layout())
+        chart->layout()->activate();
+    ReportChart->scene()->render(&painter, target, QRectF(chart->pos(), layout), Qt::IgnoreAspectRatio);
+    chart->resize(shown);
+    if (chart->layout())
+        chart->layout()->activate();
 }
 
 namespace {

@@ -8,9 +8,10 @@
 #include "report/run_cells.h"
 #include "report/test_rules.h"
 
+#include <QCategoryAxis>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QLineSeries>
-#include <QHeaderView>
 #include <QTableWidget>
 #include <QValueAxis>
 
@@ -144,10 +145,18 @@ void TZEMForm::BuildResultGrids()
     for (QTableWidget *grid : measGrids)
         FillAllCells(grid);
     FillAllCells(temp);
+    // Output only: a verdict typed over on screen would be printed and saved as if measured.
+    for (QTableWidget *grid :
+         {temp, configGrids[0], configGrids[1], configGrids[2], measGrids[0], measGrids[1], measGrids[2]}) {
+        grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        for (int row = 0; row < grid->rowCount(); ++row)
+            for (int column = 0; column < grid->columnCount(); ++column)
+                grid->item(row, column)->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    }
     // The on-screen grids share their width out among their columns, so that long values show whole.
-    for (QTableWidget *grid : {testReport.ReportResultConfigGrid, testReport.ReportResultMeasGrid,
-                               testReport.TestReportTempGrid, testReport.ReportResultConfigGrid1,
-                               testReport.ReportResultMeasGrid1})
+    for (QTableWidget *grid :
+         {testReport.ReportResultConfigGrid, testReport.ReportResultMeasGrid, testReport.TestReportTempGrid,
+          testReport.ReportResultConfigGrid1, testReport.ReportResultMeasGrid1})
         grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
 
     for (const HeaderLabel &label : kLeftLabels)
@@ -244,6 +253,9 @@ void TZEMForm::ClearTestResults()
     testReport.ReportTestSS->display(0);
     ClearReportValues(*this);
     ReportPowerSeries->clear();
+    // The time labels go with the points they named.
+    for (const QString &label : ReportTimeAxis->categoriesLabels())
+        ReportTimeAxis->remove(label);
     FitPowerAxis();
     ReportPowerAxis->setTitleText(QStringLiteral("(W)"));
 }
@@ -318,12 +330,15 @@ void TZEMForm::SetupTestItems()
 void TZEMForm::LoadTestLimits()
 {
     const QTableWidget *limits = testReport.ReportLimitGrid;
+    TestLimits = {};
     for (int row = 1; row <= zem::TestRowCount; ++row) {
         for (const bool max : {true, false}) {
             const int column = max ? 2 : 4;
             const zem::LimitCells cells{CellText(limits, row, column).toStdString(),
                                         CellText(limits, row, column + 1).toStdString()};
             const zem::Limit limit = zem::ParseLimit(row, cells);
+            zem::RowLimits &taken = TestLimits[static_cast<std::size_t>(row)];
+            (max ? taken.max : taken.min) = limit;
             if (!limit.present)
                 continue;
             if (row == zem::IntervalRow) {
@@ -404,25 +419,24 @@ void TZEMForm::UpdateReportDisplay()
 
 void TZEMForm::EvaluateTest()
 {
-    const QTableWidget *limits = testReport.ReportLimitGrid;
+    // The limits taken at Start: the ones printed in the limit columns and in "Power Limit:".
     std::array<zem::Verdict, zem::TestRowCount + 1> verdicts{};
     for (int row = 1; row <= zem::TestRowCount; ++row) {
-        zem::RowLimits rowLimits;
-        for (const bool max : {true, false}) {
-            const int column = max ? 2 : 4;
-            const zem::LimitCells cells{CellText(limits, row, column).toStdString(),
-                                        CellText(limits, row, column + 1).toStdString()};
-            (max ? rowLimits.max : rowLimits.min) = zem::ParseLimit(row, cells);
-        }
+        zem::RowLimits rowLimits = TestLimits[static_cast<std::size_t>(row)];
         zem::RowReadings readings;
         if (row == zem::IntervalRow) {
-            readings = {{report.IntervalValue, 0}, {report.IntervalMaxValue, 0}, {report.IntervalMinValue, 0}};
+            // Every reply of the test gives an interval text; none means the meter never answered.
+            readings = {{report.IntervalValue, 0},
+                        {report.IntervalMaxValue, 0},
+                        {report.IntervalMinValue, 0},
+                        !report.IntervalMaxText.empty()};
             rowLimits.max.exp = rowLimits.min.exp = 0;
         } else {
             const auto f = static_cast<std::size_t>(report.LimitRowFunc[static_cast<std::size_t>(row)]);
             readings = {{tracking.MeasValue[f], tracking.MeasExp[f]},
                         {tracking.MeasMaxValue[f], tracking.MeasMaxExp[f]},
-                        {tracking.MeasMinValue[f], tracking.MeasMinExp[f]}};
+                        {tracking.MeasMinValue[f], tracking.MeasMinExp[f]},
+                        tracking.HasReading[f]};
         }
         verdicts[static_cast<std::size_t>(row)] = zem::JudgeRow(rowLimits, readings);
         WriteResultCell(row, 7, ToQString(zem::VerdictText(verdicts[static_cast<std::size_t>(row)])));

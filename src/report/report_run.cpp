@@ -37,6 +37,13 @@ void TZEMForm::SetReportPageEnabled(bool enabled)
              testReport.TestReportSaveBtn, testReport.TestReportClearBtn, testReport.TestReportPrintSetupbtn})
         w->setEnabled(enabled);
     testReport.TestReportStopBtn->setEnabled(false);
+    if (!enabled)
+        return;
+    // A page unlocked by a new connection is idle, whatever a test lost with the old link left:
+    // the set-up's captions show it free, and the menu entry stays off while the page is shown.
+    MarkControls(reportSet, QColor(0x00, 0xff, 0x00));
+    if (ui.ZEMPage->currentIndex() == PageTestReport)
+        ui.TestReportAction->setEnabled(false);
 }
 
 void TZEMForm::LockReportPage()
@@ -113,6 +120,7 @@ bool TZEMForm::ReportEntriesAccepted()
         EntryRejected = false;
         return false;
     }
+    const bool connected = link.Connected;
     for (auto check : {&TZEMForm::PTEditExit, &TZEMForm::CTEditExit, &TZEMForm::ReportStopHHEditExit,
                        &TZEMForm::ReportStopMMEditExit, &TZEMForm::ReportStopSSEditExit}) {
         (this->*check)();
@@ -120,6 +128,9 @@ bool TZEMForm::ReportEntriesAccepted()
             EntryRejected = false;
             return false;
         }
+        // A ratio the meter did not confirm has put the window off-line: nothing more goes out.
+        if (connected && !link.Connected)
+            return false;
     }
     return true;
 }
@@ -237,8 +248,11 @@ void TZEMForm::SetReportConfigLock()
 
 void TZEMForm::MarkSettingControls(const std::string &state)
 {
-    const SettingControls &set = ActiveSet();
-    const QColor colour = state == "Enabled" ? QColor(0x00, 0xff, 0x00) : QColor(Qt::red);
+    MarkControls(ActiveSet(), state == "Enabled" ? QColor(0x00, 0xff, 0x00) : QColor(Qt::red));
+}
+
+void TZEMForm::MarkControls(const SettingControls &set, const QColor &colour)
+{
     for (QWidget *w : std::initializer_list<QWidget *>{set.MeasMode,         set.VoltCorrentRangeGroupBox,
                                                        set.VoltRange,        set.CurrentRange,
                                                        set.VoltAutoCheckBox, set.CurrentAutoCheckBox,

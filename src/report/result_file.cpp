@@ -48,8 +48,18 @@ std::string CellText(int row, int column, std::string_view raw)
         if (text.empty())
             return std::string(kNullWord);
         std::string value = OneLine(text);
-        // A comma would split the value into two cells; the quotation marks hold it together.
-        return value.find(',') == std::string::npos ? value : '"' + value + '"';
+        // A comma would split the value into two cells, and a quotation mark at its start or end
+        // would be read as one that holds a value together: such a value is quoted, its own
+        // quotation marks doubled.
+        if (value.find_first_of(",\"") == std::string::npos)
+            return value;
+        std::string quoted = "\"";
+        for (const char c : value) {
+            quoted += c;
+            if (c == '"')
+                quoted += '"';
+        }
+        return quoted + '"';
     }
     if (row >= kResultFirstRow && column >= 2)
         return text.empty() ? std::string(kNullWord) : OneLine(text);
@@ -71,10 +81,16 @@ std::vector<std::string_view> SplitAtCommas(std::string_view line)
     }
 }
 
-// A quoted value whose closing quotation mark has not been seen yet.
+// A quoted value whose closing quotation mark has not been seen yet: it ends in an even number of
+// quotation marks after the opening one (a doubled one is a quotation mark of the value).
 bool IsOpenQuote(std::string_view cell)
 {
-    return !cell.empty() && cell.front() == '"' && (cell.size() == 1 || cell.back() != '"');
+    if (cell.empty() || cell.front() != '"')
+        return false;
+    std::size_t trailing = 0;
+    for (std::size_t i = cell.size(); i > 1 && cell[i - 1] == '"'; --i)
+        ++trailing;
+    return trailing % 2 == 0;
 }
 
 // The header cells of a grid line, a quoted value spanning its commas taken as one cell.
@@ -93,11 +109,20 @@ std::vector<std::string> HeaderCells(std::string_view line)
 
 std::string HeaderValue(std::string_view cell)
 {
-    if (cell.substr(0, 2) == kEmptyCell)
+    if (cell == kEmptyCell)
         return {};
-    if (cell.size() > 2 && cell.front() == '"' && cell.back() == '"')
-        cell = cell.substr(1, cell.size() - 2);
-    if (cell == kNullWord)
+    if (cell.size() > 2 && cell.front() == '"' && !IsOpenQuote(cell)) {
+        // A quoted value: without its quotation marks, doubled ones taken as one.
+        std::string value;
+        const std::string_view inner = cell.substr(1, cell.size() - 2);
+        for (std::size_t i = 0; i < inner.size(); ++i) {
+            value += inner[i];
+            if (inner[i] == '"' && i + 1 < inner.size() && inner[i + 1] == '"')
+                ++i;
+        }
+        return DecodeReportText(value);
+    }
+    if (cell.substr(0, 2) == kEmptyCell || cell == kNullWord)
         return {};
     return DecodeReportText(cell);
 }

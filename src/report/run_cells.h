@@ -1,6 +1,7 @@
 #pragma once
 // Reading and writing cells of the report page's grids. Every cell of the result grids exists from
-// the start, centred, so a text written later keeps its alignment and colours.
+// the start, centred, so a text written later keeps its alignment and colours. The result and history
+// grids show what the test measured and the files hold: no cell of theirs takes typing.
 
 #include <QString>
 #include <QTableWidget>
@@ -18,6 +19,7 @@ inline QTableWidgetItem *CellItem(QTableWidget *grid, int row, int column)
     if (!item) {
         item = new QTableWidgetItem;
         item->setTextAlignment(Qt::AlignCenter);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         grid->setItem(row, column, item);
     }
     return item;

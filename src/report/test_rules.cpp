@@ -147,6 +147,8 @@ Verdict JudgeRow(const RowLimits &limits, const RowReadings &readings)
 {
     if (!limits.max.present && !limits.min.present)
         return Verdict::NotApplicable;
+    if (!readings.measured)
+        return Verdict::Fail;
     bool pass = true;
     if (limits.max.present)
         pass = Below(readings.average, limits.max) && Below(readings.maximum, limits.max);
@@ -230,9 +232,9 @@ void TrackInterval(IntervalTrack &track, const IntervalReading &reading, int met
 
 double PowerPointValue(const Reading &power)
 {
-    if (power.exp != -3)
-        return power.value;
-    return std::round(power.value * 0.001 * 10000.0) / 10000.0;
+    if (power.exp == -3)
+        return std::round(power.value * 0.001 * 10000.0) / 10000.0;
+    return power.value * std::pow(10.0, power.exp);
 }
 
 bool PowerPointLabelled(int &labelCount, int every, std::uint32_t elapsed, bool measuring)
@@ -245,21 +247,6 @@ bool PowerPointLabelled(int &labelCount, int every, std::uint32_t elapsed, bool 
     return labelled || elapsed == 1 || !measuring;
 }
 
-std::string PowerAxisTitle(const Reading &power, std::string_view powerText, std::string_view current)
-{
-    if (power.exp == -3)
-        return "(W)";
-    if (powerText.empty())
-        return std::string(current);
-    const std::size_t blank = powerText.find(' ');
-    if (blank == std::string_view::npos || blank + 1 >= powerText.size())
-        return std::string(current);
-    std::string_view unit = powerText.substr(blank + 1);
-    if (unit == "mW")
-        unit = "W";
-    return "(" + std::string(unit) + ")";
-}
-
 PowerAxisPlan PlanPowerAxis(const Limit &max, const Limit &min, double presentMinimum)
 {
     PowerAxisPlan plan;
@@ -269,10 +256,9 @@ PowerAxisPlan PlanPowerAxis(const Limit &max, const Limit &min, double presentMi
         plan.autoScale = true;
         return plan;
     }
-    if (x != 0.0 && max.exp == -3)
-        x *= 0.001;
-    if (n != 0.0 && min.exp == -3)
-        n *= 0.001;
+    // In watts, as the points are drawn.
+    x *= std::pow(10.0, max.exp);
+    n *= std::pow(10.0, min.exp);
     if (x == 0.0) {
         plan.minimum = n;
     } else if (n == 0.0) {

@@ -64,10 +64,13 @@ struct Reading {
 };
 
 // The average (the smoothed latest value), maximum and minimum of a row at the end of the test.
+// measured is false when the test never got a number for the row (every reply NAN or empty, or no
+// reply at all): its values are then no reading.
 struct RowReadings {
     Reading average;
     Reading maximum;
     Reading minimum;
+    bool measured = true;
 };
 
 enum class Verdict { Pass, Fail, NotApplicable };
@@ -75,7 +78,8 @@ enum class Verdict { Pass, Fail, NotApplicable };
 // A row passes its maximum when both the average and the maximum lie strictly below it, its
 // minimum when both the average and the minimum lie strictly above it; a value equal to its limit
 // fails. Readings and limits compare as the quantities they stand for, whatever their prefixes:
-// 600.00 mW lies above a limit of 0.5000 W. No limit at all gives n/a.
+// 600.00 mW lies above a limit of 0.5000 W. No limit at all gives n/a; a row with a limit but no
+// reading fails, since nothing shows that the unit kept within it.
 Verdict JudgeRow(const RowLimits &limits, const RowReadings &readings);
 
 // "Pass", "Fail", "n/a".
@@ -119,8 +123,9 @@ struct IntervalTrack {
 // the stable phase).
 void TrackInterval(IntervalTrack &track, const IntervalReading &reading, int method, bool stable);
 
-// The power chart's value of a smoothed power reading: milliwatts are drawn in watts (rounded to
-// four decimals), any other prefix as it is.
+// The power chart's value of a smoothed power reading, in watts whatever the reading's prefix: one
+// series never mixes units (500 uW drawn as 500 beside 0.0012 from 1.2 mW). Milliwatts are rounded to
+// four decimals of a watt.
 double PowerPointValue(const Reading &power);
 
 // The label of the chart point of this test second. labelCount has been increased for the point;
@@ -128,12 +133,8 @@ double PowerPointValue(const Reading &power);
 // last point (after Stop: no longer measuring) are labelled with the test time; the others not.
 bool PowerPointLabelled(int &labelCount, int every, std::uint32_t elapsed, bool measuring);
 
-// The power axis title after a reading: "(W)" for milliwatts, else "(" + the unit of the reading's
-// text + ")" with "mW" read as "W"; the title stays as it is when the reading has no text or unit.
-std::string PowerAxisTitle(const Reading &power, std::string_view powerText, std::string_view current);
-
-// How the power axis is fixed from the power limits at Start (values in the units of the limits;
-// a limit of 0 counts as absent). An end without a value is automatic.
+// How the power axis is fixed from the power limits at Start (values in watts, as the points are; a
+// limit of 0 counts as absent). An end without a value is automatic.
 struct PowerAxisPlan {
     bool autoScale = false; // both ends automatic
     bool unchanged = false; // the axis keeps the range it has

@@ -91,6 +91,9 @@ std::string Expected(const QTableWidget *header, const QTableWidget *results,
     for (const auto &[mark, value] : named)
         for (std::size_t at = out.find(mark); at != std::string::npos; at = out.find(mark, at + value.size()))
             out.replace(at, mark.size(), value);
+    // On disk every line ends in CR LF.
+    for (std::size_t at = out.find('\n'); at != std::string::npos; at = out.find('\n', at + 2))
+        out.insert(at, 1, '\r');
     return out;
 }
 
@@ -163,7 +166,9 @@ TEST_P(StandbyFlow, SavedLoadedAndPrintedReportSaysWhatThePageShowed)
                       shown.isEmpty() ? QStringLiteral("(null)") : shown)
                 << row << "," << column;
         }
-    EXPECT_EQ(t.HistoryGraphImage->pixmap().size(), bitmap.size());
+    // The saved chart shown whole: scaled to the picture's size when larger, its shape kept.
+    EXPECT_EQ(t.HistoryGraphImage->pixmap().size(),
+              bitmap.size().scaled(t.HistoryGraphImage->size(), Qt::KeepAspectRatio).boundedTo(bitmap.size()));
 
     // Printed: the title, every result row with its verdict, and the test's verdict.
     const QString pdf = rig.platform.dataRoot() + QStringLiteral("/report.pdf");

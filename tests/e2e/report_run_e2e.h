@@ -45,12 +45,14 @@ inline void PrintTo(const MethodCase &c, std::ostream *os)
 
 class StandbyTest : public ::testing::TestWithParam<std::tuple<Link, MethodCase>> {
 protected:
+    // A limit row as a loaded configuration leaves it.
     void limit(Rig &rig, int row, const char *max, const char *maxUnit, const char *min, const char *minUnit)
     {
         QTableWidget *g = rig.form->testReport.ReportLimitGrid;
         const char *texts[] = {max, maxUnit, min, minUnit};
         for (int column = 2; column <= 5; ++column)
-            g->setItem(row, column, new QTableWidgetItem(QString::fromLatin1(texts[column - 2])));
+            rig.form->SetReportCell(g, row, column, QString::fromLatin1(texts[column - 2]));
+        rig.form->RefreshReportLimitCells();
     }
 
     void run()
@@ -89,7 +91,9 @@ protected:
         for (int row : {6, 7, 8})
             limit(rig, row, "n/a", "n/a", "n/a", "n/a");
         limit(rig, 9, "5.0000", "S", "n/a", "n/a");
+        // Five times faster than real time: the polling timer and the test's steady clock alike.
         form.MeasTimer->setInterval(40);
+        rig.platform.steadyScale = 5.0;
 
         // The device is switched on as the test starts: its transient comes first.
         ASSERT_TRUE(rig.sim->control("set standby=0.3"));

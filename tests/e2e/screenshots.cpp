@@ -169,6 +169,7 @@ int main(int argc, char **argv)
     t.ReportStopSSEdit->setText(QStringLiteral("20"));
     const int pollInterval = form.MeasTimer->interval();
     form.MeasTimer->setInterval(40);
+    rig.platform.steadyScale = 5.0;
     t.TestReportStartBtn->click();
     rig.waitUntil([&] { return !form.cycle.Measuring && t.TestReportStartBtn->isEnabled(); }, 60000);
     shoot("report-results.png");
@@ -177,6 +178,7 @@ int main(int argc, char **argv)
     if (argc > 2 && std::strcmp(argv[2], "--standby") == 0) {
         // The device under test switched on as each test starts: a 10 W transient settling at 0.3 W.
         form.MeasTimer->setInterval(pollInterval);
+        rig.platform.steadyScale = 1.0;
         rig.sim->control("set standby-start=10");
         rig.sim->control("set standby-tau=2");
         const QString results = QString::fromStdString(form.folders.ReportResultFolder);

@@ -499,7 +499,16 @@ TEST(Smoothing, ChangedCodeRangesAndRestartsAreNotSmoothed)
         EXPECT_EQ(s.Read(P, "1.23456E+00"), "1.2346 W");
         EXPECT_DOUBLE_EQ(s.t.MeasValue[P], 1.2346);
         s.ExpectMax(P, 1.2346, 0, "1.2346 W");
-        s.ExpectMin(P, 1.23456, 0, "1.23456 W");
+        // The extremes start from the value the report shows, in its format.
+        s.ExpectMin(P, 1.2346, 0, "1.2346 W");
+    }
+    {
+        SCOPED_TRACE("the meter's plus sign");
+        Smoother s;
+        s.flags.TrackingRestartPending = true;
+        EXPECT_EQ(s.Read(PF, "+0.6000E+00"), "0.6000");
+        s.ExpectMax(PF, 0.6, 0, "0.6000");
+        s.ExpectMin(PF, 0.6, 0, "0.6000");
     }
 }
 
@@ -514,8 +523,26 @@ TEST(Smoothing, ReadingsWithoutNumberStayUnsmoothed)
         Smoother s;
         s.Previous(Vrms, 10.0, 0);
         EXPECT_EQ(s.Read(Vrms, c.field), c.text);
-        EXPECT_EQ(s.t.MeasValue[Vrms], 0.0);
+        // The test is judged by the last number, never by a 0 the meter did not measure.
+        EXPECT_EQ(s.t.MeasValue[Vrms], 10.0);
+        EXPECT_EQ(s.t.MeasExp[Vrms], 0);
         EXPECT_EQ(s.t.ReportPrevValue[Vrms], 10.0);
+    }
+    {
+        SCOPED_TRACE("final NAN after milliwatts");
+        Smoother s;
+        s.Previous(P, 300.0, -3);
+        EXPECT_EQ(s.Read(P, "NAN"), "Error W");
+        EXPECT_EQ(s.t.MeasValue[P], 300.0);
+        EXPECT_EQ(s.t.MeasExp[P], -3);
+    }
+    {
+        SCOPED_TRACE("the first reading of the test is NAN");
+        Smoother s;
+        s.flags.TrackingRestartPending = true;
+        EXPECT_EQ(s.Read(P, "NAN"), "Error W");
+        EXPECT_FALSE(s.t.HasReading[P]);
+        EXPECT_EQ(s.t.MeasValue[P], 0.0);
     }
     // "NAN" never reaches maximum or minimum, also in report mode, and the next reading is smoothed
     // against the last number, not halved against a 0 nor restarting the extremes.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -72,7 +73,7 @@ ReportConfig BenchConfig()
     s.PtOn = true;
     s.PtRatio = "2.5";
     s.CtOn = false;
-    s.CtRatio = "";
+    s.CtRatio = "1";
     s.Lcd = 1;
     s.DisplayPage = 4; // its caption ends in a blank
     s.MaxHold = 0;
@@ -135,7 +136,7 @@ const std::vector<std::string> kBenchLines{
     "PTRatio CTState CTRatio ShowLCDScreen   DisplayPage MaxHold V/A_RangeSkippingConfig                  "
     "VoltageConfig                                           CurrentConfig",
     "       AC+DC         CF6          75V         Auto          I     On      Off       CSA      16      On "
-    "    2.5     Off  (null)           Off System_Config       On                      On                  "
+    "    2.5     Off       1           Off System_Config       On                      On                  "
     "7.5V,15V,300V                                               2.5mA,10A",
     "**********END**********",
 };
@@ -196,6 +197,51 @@ TEST(ReportConfigReader, TakesAHandWrittenFile)
     EXPECT_EQ(s.CurrentConfig, (std::array<bool, 12>{}));
 }
 
+// A second address line that only begins like a marker is an address like any other; only the
+// exact marker lines are refused there.
+TEST(ReportConfigReader, AnAddressThatLooksLikeAMarkerReadsBack)
+{
+    for (const std::string second : {"=====Building B=====", "**********", "=====Limit===== wing"}) {
+        ReportConfig config = BenchConfig();
+        config.Config[3] = second;
+        config.Config1[3] = second;
+        const zem::ReportConfigRead read = zem::ReadReportConfigText(zem::WriteReportConfigText(kHead, config));
+        ASSERT_TRUE(read.ok) << second << ": " << read.error;
+        EXPECT_EQ(read.config, config) << second;
+    }
+    std::vector<std::string> lines(kBenchLines.begin(), kBenchLines.end());
+    lines[11] = "=====Issuer=====";
+    EXPECT_FALSE(zem::ReadReportConfigText(Joined(lines)).ok);
+}
+
+// A ratio goes to the meter as the file holds it: only one the ratio fields would take is read.
+TEST(ReportConfigReader, RefusesARatioTheMeterWouldNotTake)
+{
+    const std::size_t valuesLine = 49;
+    for (const char *ratio : {"abc", "0", "(null)", "1;*RST", "10000", "-2", "1,5"}) {
+        SCOPED_TRACE(ratio);
+        ReportConfig config = BenchConfig();
+        config.System.CtRatio = "7";
+        std::vector<std::string> lines;
+        std::istringstream in(zem::WriteReportConfigText(kHead, config));
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        const std::size_t at = lines[valuesLine].find("       7 ");
+        ASSERT_NE(at, std::string::npos) << lines[valuesLine];
+        lines[valuesLine].replace(at, 8, std::string(" ") + ratio);
+        const zem::ReportConfigRead read = zem::ReadReportConfigText(Joined(lines));
+        EXPECT_FALSE(read.ok);
+        EXPECT_NE(read.error.find(" ''CT'' over  range!  1 <= CT  < 10000 !"), std::string::npos) << read.error;
+    }
+    for (const char *ratio : {"1", "9999.999", "2.5", "+3"}) {
+        ReportConfig config = BenchConfig();
+        config.System.PtRatio = ratio;
+        const zem::ReportConfigRead read = zem::ReadReportConfigText(zem::WriteReportConfigText(kHead, config));
+        ASSERT_TRUE(read.ok) << ratio << ": " << read.error;
+        EXPECT_EQ(read.config.System.PtRatio, ratio);
+    }
+}
+
 TEST(ReportConfigReader, RefusesABadFileSayingWhatIsWrong)
 {
     struct Case {
@@ -245,6 +291,7 @@ TEST(ReportConfigNames, SaveNameRuleAndLoadCheck)
         {"abc", "abc_ReportConfig.txt"},
         {"abc.txt", "abc_ReportConfig.txt"},
         {"x_ReportConfig.txt", "x_ReportConfig.txt"},
+        {"x_ReportConfig", "x_ReportConfig.txt"},
         {"abc.dat", "abc.dat_ReportConfig.txt"},
         {"/d/ReportConfig.txt", "/d/ReportConfig.txt"},
         {"/d/a_SysConfig.txt", "/d/a_SysConfig_ReportConfig.txt"},
@@ -324,14 +371,17 @@ TEST(ReportLimits, TypedValuesMoveToTheirUnitAndDecimals)
         {"", "V", 2, 2, "0.0000", "V", 4},
         {"0.12345", "", 5, 4, "0.1235", "", 4},
         {"-5", "W", 1, 4, "-5.0000", "W", 4},
+        // A decimal comma is a decimal point on every machine, never a 0.
+        {"1,5", "W", 1, 4, "1.5000", "W", 4},
+        {"0,5", "mW", 1, 4, "0.5000", "mW", 4},
+        {"1500,0", "mW", 1, 4, "1.5000", "W", 4},
     };
     for (const auto &k : cases) {
-        const zem::LimitEntry entry = zem::NormalizeLimitEntry(k.value, k.unit, k.row, k.decimals, false);
+        const zem::LimitEntry entry = zem::NormalizeLimitEntry(k.value, k.unit, k.row, k.decimals);
         EXPECT_EQ(entry.value, k.shown) << k.value << " " << k.unit;
         EXPECT_EQ(entry.unit, k.newUnit) << k.value << " " << k.unit;
         EXPECT_EQ(entry.decimals, k.newDecimals) << k.value << " " << k.unit;
     }
-    EXPECT_EQ(zem::NormalizeLimitEntry("1,5", "W", 1, 4, true).value, "1.5000");
 }
 
 TEST(ReportLimits, RowTables)

@@ -64,6 +64,9 @@ INSTANTIATE_TEST_SUITE_P(Rules, ResultLine,
                              CellCase{0, 1, "Temp-20191004134512", R"("",Temp-20191004134512,"","","","","","",)"},
                              CellCase{0, 1, "", R"("",(null),"","","","","","",)"},
                              CellCase{4, 1, "Taipei,Taiwan", R"("","Taipei,Taiwan","",(null),"","","","",)"},
+                             // A quotation mark quotes the value too, doubled inside it.
+                             CellCase{3, 1, "\"ACME", R"("","""ACME","",(null),"","","","",)"},
+                             CellCase{3, 3, "say \"hi\", bye", R"("",(null),"","say ""hi"", bye","","","","",)"},
                              CellCase{3, 3, "  Rulo  ", R"("",(null),"",Rulo,"","","","",)"},
                              CellCase{27, 3, "Rulo", R"("","","",Rulo,"","","","",)"},
                              CellCase{15, 1, "", R"("",(null),"","","","","","",)"},
@@ -148,6 +151,42 @@ TEST(ResultFile, WrittenValuesReadBack)
     EXPECT_EQ(read.values.Results[8][2], "0.2100 S");
     // An empty result cell is written as (null) and shown so.
     EXPECT_EQ(read.values.Results[4][1], "(null)");
+}
+
+// Values with quotation marks and commas anywhere come back whole, and the value after them too.
+TEST(ResultFile, QuotedValuesReadBackWithTheirNeighbours)
+{
+    const std::vector<std::string> values{"\"ACME", "ACME\"", "say \"hi\", bye", "a\",", "\"",
+                                          "\"\"", "\",\"", "x\"\"y", "(null)\""};
+    for (const std::string &value : values) {
+        SCOPED_TRACE(value);
+        ResultTable table{};
+        table[4][1] = value;
+        table[4][3] = "Next, Value";
+        table[5][1] = "below";
+        const zem::ResultRead read = zem::ReadResultText(FileOf(table));
+        ASSERT_TRUE(read.ok) << read.error;
+        EXPECT_EQ(read.values.Header[4][0], value);
+        EXPECT_EQ(read.values.Header[4][1], "Next, Value");
+        EXPECT_EQ(read.values.Header[5][0], "below");
+    }
+    // Files written before quoted only values with a comma; they read as they did.
+    std::string old = "**********Standby_Power_Measurement**********\n";
+    for (int line = 0; line < 39; ++line) {
+        if (line == 3)
+            old += R"("",ACME","","Taipei,Taiwan","","","","",)";
+        else if (line == 4)
+            old += R"("","Rulo","",(null),"","","","",)";
+        else
+            old += R"("","","","","","","","",)";
+        old += "\n";
+    }
+    const zem::ResultRead read = zem::ReadResultText(old + "**********END**********\n");
+    ASSERT_TRUE(read.ok) << read.error;
+    EXPECT_EQ(read.values.Header[3][0], "ACME\"");
+    EXPECT_EQ(read.values.Header[3][1], "Taipei,Taiwan");
+    EXPECT_EQ(read.values.Header[4][0], "Rulo");
+    EXPECT_EQ(read.values.Header[4][1], "");
 }
 
 // Hand-made files: the body after the start marker, line by line.

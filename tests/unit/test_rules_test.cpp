@@ -109,6 +109,15 @@ TEST(TestRules, VerdictOfARow)
         {"zero max limit", {L(0.0, -3), kNone}, {R(0.3, 0), R(0.3, 0), R(0.3, 0)}, Verdict::Fail},
         {"zero reading, zero min", {kNone, L(0.0, -3)}, {R(0, 0), R(0, 0), R(0, 0)}, Verdict::Fail},
         {"negative power factor", {kNone, L(0.5, 0)}, {R(-0.9, 0), R(-0.8, 0), R(-0.95, 0)}, Verdict::Fail},
+        // No number in the whole test (harmonics off, no load current, a meter answering NAN, no
+        // reply at all): the zeros left in the arrays are no reading, on either side.
+        {"no reading, max only", {L(1.0, 0), kNone}, {R(0, 0), R(0, 0), R(0, 0), false}, Verdict::Fail},
+        {"no reading, min only", {kNone, L(-1.0, 0)}, {R(0, 0), R(0, 0), R(0, 0), false}, Verdict::Fail},
+        {"no reading, both", {L(1.0, 0), L(-1.0, 0)}, {R(0, 0), R(0, 0), R(0, 0), false}, Verdict::Fail},
+        {"no reading, no limit", {kNone, kNone}, {R(0, 0), R(0, 0), R(0, 0), false}, Verdict::NotApplicable},
+        // A limit typed in another prefix than the readings, each side alone.
+        {"max in W, readings in mW", {L(0.5, 0), kNone}, {R(450, -3), R(499, -3), R(400, -3)}, Verdict::Pass},
+        {"min in mA, readings in A", {kNone, L(900, -3)}, {R(1.0, 0), R(1.1, 0), R(0.9, 0)}, Verdict::Fail},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -252,15 +261,12 @@ TEST(TestRules, IntervalTrackingByMethod)
 
 TEST(TestRules, PowerChartPointsAndTitle)
 {
+    // Every point in watts: one series never mixes prefixes.
     EXPECT_DOUBLE_EQ(zem::PowerPointValue(R(300.12345, -3)), 0.3001);
-    EXPECT_DOUBLE_EQ(zem::PowerPointValue(R(1.5, 3)), 1.5); // kilowatts drawn unscaled
+    EXPECT_DOUBLE_EQ(zem::PowerPointValue(R(1.5, 3)), 1500.0);
     EXPECT_DOUBLE_EQ(zem::PowerPointValue(R(0.75, 0)), 0.75);
-
-    EXPECT_EQ(zem::PowerAxisTitle(R(300, -3), "+300.00 mW", "(kW)"), "(W)");
-    EXPECT_EQ(zem::PowerAxisTitle(R(1.5, 3), "+1.5000 kW", "(W)"), "(kW)");
-    EXPECT_EQ(zem::PowerAxisTitle(R(1.5, 0), "+1.5000 W", "(kW)"), "(W)");
-    EXPECT_EQ(zem::PowerAxisTitle(R(0, 0), "", "(kW)"), "(kW)");
-    EXPECT_EQ(zem::PowerAxisTitle(R(0, 0), "Error ", "(kW)"), "(kW)"); // a blank at the end is no unit
+    EXPECT_DOUBLE_EQ(zem::PowerPointValue(R(500, -6)), 0.0005);
+    EXPECT_DOUBLE_EQ(zem::PowerPointValue(R(2.5, 6)), 2.5e6);
 }
 
 TEST(TestRules, PowerAxisFromTheLimits)
@@ -279,8 +285,11 @@ TEST(TestRules, PowerAxisFromTheLimits)
         {"only a min of 200 mW", kNone, L(200, -3), 0, false, false, 0.2, {}},
         {"only a max of 1 W", L(1, 0), kNone, 0, false, false, {}, 1.0},
         {"max below min, smaller prefix", L(100, -3), L(1, 0), 0, false, false, {}, 0.1},
-        {"both below the present minimum", L(2, 0), L(1, 3), 5, false, false, 1.0, 2.0},
-        {"max below min with the larger prefix", L(2, 3), L(3, 0), 0, false, true, {}, {}},
+        // Limits in other prefixes, in watts as the points are.
+        {"2 kW and 300 W", L(2, 3), L(300, 0), 0, false, false, 300.0, 2000.0},
+        {"only a max of 500 uW", L(500, -6), kNone, 0, false, false, {}, 0.0005},
+        {"max below min, larger prefix", L(2, 0), L(3, 3), 0, false, false, {}, 2.0},
+        {"both below the present minimum", L(2, 0), L(1, 0), 5, false, false, 1.0, 2.0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

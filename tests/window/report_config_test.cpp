@@ -287,6 +287,82 @@ TEST_F(ReportConfigPage, UnitNaMakesTheLimitNaAndReadOnlyUntilAUnitIsChosenAgain
     EXPECT_EQ(combo->itemText(1), QString());
 }
 
+// Re-picking the unit a limit already has keeps the limit; a loaded limit longer than the editor
+// allows is kept whole when its cell is merely entered and left.
+TEST_F(ReportConfigPage, ALimitChangesOnlyWhenTheUserChangesIt)
+{
+    QTableWidget *limits = t().ReportLimitGrid;
+    TypeLimit(1, 2, QStringLiteral("5"));
+    ASSERT_EQ(Cell(limits, 1, 2), QStringLiteral("5.0000"));
+    ChooseUnit(1, 3, QStringLiteral("mW"));
+    EXPECT_EQ(Cell(limits, 1, 2), QStringLiteral("5.0000"));
+    EXPECT_EQ(Cell(limits, 1, 3), QStringLiteral("mW"));
+
+    form->SetReportCell(limits, 2, 4, QStringLiteral("0.123456"));
+    QLineEdit *edit = OpenEditor<QLineEdit>(2, 4);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->text(), QStringLiteral("0.123456"));
+    PressKey(edit, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(Cell(limits, 2, 4), QStringLiteral("0.123456"));
+}
+
+// A limit cell written through its accessible interface (as a screen reader or a test tool does)
+// takes the editors' rules: the value is rewritten, a unit outside the row's list and a value that is
+// no number are refused, and nothing changes while a test runs or the page is locked.
+TEST_F(ReportConfigPage, AnAccessibleWriteIntoALimitCellTakesTheEditorsRules)
+{
+    QTableWidget *limits = t().ReportLimitGrid;
+    QAccessibleInterface *grid = QAccessible::queryAccessibleInterface(limits);
+    ASSERT_NE(grid, nullptr);
+    ASSERT_NE(grid->tableInterface(), nullptr);
+    const auto write = [&](int row, int column, const char *text) {
+        QAccessibleInterface *cell = grid->tableInterface()->cellAt(row, column);
+        ASSERT_NE(cell, nullptr) << row << "," << column;
+        cell->setText(QAccessible::Value, QString::fromLatin1(text));
+        QApplication::processEvents();
+    };
+    const auto side = [&](int row, int column) {
+        return (Cell(limits, row, column) + QLatin1Char(' ') + Cell(limits, row, column + 1)).toStdString();
+    };
+    const struct {
+        int row;
+        int column;
+        const char *written;
+        const char *after; // value and unit of the side
+    } cases[] = {
+        {1, 2, "0,5", "0.5000 mW"}, // the decimal comma, rewritten as a typed limit
+        {1, 3, "mw", "0.5000 mW"},  // no unit of the row: refused
+        {1, 2, "1500", "1.5000 W"}, // moved to the prefix that suits it
+        {1, 2, "abc", "1.5000 W"},  // no number: refused, not taken for 0
+        {1, 3, "kW", "0.0000 kW"},  // a unit chosen as from the list
+        {1, 3, "kW", "0.0000 kW"},  // the same unit again: nothing changes
+        {3, 4, "2,25", "2.2500 mA"}, {3, 5, "n/a", "n/a n/a"},
+        {3, 4, "7", "n/a n/a"}, // a side without a limit takes no value
+        {9, 2, "1234", "999.99 S"},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(std::string(k.written) + " into " + std::to_string(k.row) + "," + std::to_string(k.column));
+        write(k.row, k.column, k.written);
+        EXPECT_EQ(side(k.row, k.column % 2 == 0 ? k.column : k.column - 1), k.after);
+    }
+    write(1, 1, "Watts");
+    EXPECT_EQ(Cell(limits, 1, 1), QStringLiteral("Power"));
+
+    // Locked: while a test runs, and while the configuration panel is disabled.
+    form->cycle.Measuring = true;
+    write(1, 2, "9");
+    write(1, 3, "W");
+    EXPECT_EQ(side(1, 2), "0.0000 kW");
+    form->cycle.Measuring = false;
+    t().TestReportConfigTestReportPanel->setEnabled(false);
+    write(1, 2, "9");
+    EXPECT_EQ(side(1, 2), "0.0000 kW");
+    t().TestReportConfigTestReportPanel->setEnabled(true);
+    write(1, 2, "9");
+    EXPECT_EQ(side(1, 2), "9.0000 kW");
+}
+
 TEST_F(ReportConfigPage, StopTimeFieldsWarnWithTheirTextsAndTakeTheFocusBack)
 {
     const std::string mm = "Warning| ''MM'' over  range!  0 <= MM  < 60 !";
@@ -382,10 +458,13 @@ TEST_F(ReportConfigPage, SavedConfigurationLoadsBackIntoEveryControl)
     EXPECT_EQ(platform.fileDialogs[0].caption, QStringLiteral("Save Test Report Configuration Data"));
     EXPECT_EQ(platform.fileDialogs[0].folder, folder);
     const std::string text = ReadAll(at("Bench_ReportConfig.txt"));
-    EXPECT_NE(text.find("\nTemperature:" + kTemperatureBytes + "\n"), std::string::npos);
-    EXPECT_NE(text.find("\nStopTime:0005:07:09\n"), std::string::npos);
-    EXPECT_NE(text.find("\nFullName:Ada Lovelace\n"), std::string::npos);
-    EXPECT_NE(text.find("\nAddress:(null)\n"), std::string::npos);
+    EXPECT_NE(text.find("\r\nTemperature:" + kTemperatureBytes + "\r\n"), std::string::npos);
+    EXPECT_NE(text.find("\r\nStopTime:0005:07:09\r\n"), std::string::npos);
+    EXPECT_NE(text.find("\r\nFullName:Ada Lovelace\r\n"), std::string::npos);
+    EXPECT_NE(text.find("\r\nAddress:(null)\r\n"), std::string::npos);
+    // Every line ends in CR LF on disk: 51 lines, as many CRs as LFs.
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 51);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\r'), 51);
     EXPECT_NE(text.find("    1                Power    1.5000      W"), std::string::npos);
 
     Press(t().TestReportConfigNewBtn);
@@ -459,6 +538,22 @@ TEST_F(ReportConfigPage, AHandWrittenFileLoads)
     EXPECT_EQ(Cell(t().ReportLimitGrid, 1, 4), QStringLiteral("n/a"));
     EXPECT_FALSE(Editable(t().ReportLimitGrid, 1, 4));
     EXPECT_EQ(form->reportSet.VoltRange->itemIndex(), 4);
+
+    // A method the program does not know runs an Average test, and the method row says so; a
+    // second address line that only looks like a marker is an address.
+    std::string edited = text;
+    edited.replace(edited.find("TestMethod:Sampling"), 19, "TestMethod:sampling");
+    edited.replace(edited.find("1 Road\r\n(null)"), 14, "1 Road\r\n=====Building B=====");
+    WriteAll(at("Edited_ReportConfig.txt"), edited);
+    ASSERT_TRUE(TestPlatform::waitUntil(
+        [&] { return t().TestReportConfigLoadBtn->isEnabled() && form->ui.ZEMPage->isEnabled(); }, 15000));
+    platform.fileNames.push_back(at("Edited_ReportConfig.txt"));
+    Press(t().TestReportConfigLoadBtn);
+    EXPECT_TRUE(platform.messages().empty()) << platform.messages().front();
+    EXPECT_EQ(t().TestReportMethodGroup->itemIndex(), 0);
+    EXPECT_EQ(form->report.ReportMethod, 0);
+    EXPECT_EQ(Cell(t().TestReportConfig1Grid, 5, 1), QStringLiteral("Average"));
+    EXPECT_EQ(Cell(t().TestReportConfigGrid, 3, 1), QStringLiteral("=====Building B====="));
 }
 
 TEST_F(ReportConfigPage, BadFilesAreRefusedWithTheirReasonAndChangeNothing)

@@ -82,6 +82,8 @@ std::string Golden(const QString &path)
     put("{PATH}", path.toStdString());
     put("{DEG}", "\xA2X"); // the degree sign and the plus-minus sign in code page 950
     put("{PM}", "\xA1\xD3");
+    // On disk every line ends in CR LF.
+    put("\n", "\r\n");
     return text;
 }
 
@@ -132,6 +134,43 @@ TEST_F(ReportSave, NamedSaveAndCancel)
     EXPECT_EQ(QDir(results).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{folder.section('/', -1)});
 }
 
+// A result that cannot be stored is never reported as saved: the folder cannot be made (a file of
+// its name stands there), or the text cannot be written (a folder stands at its name). The warning
+// names what failed, the panel stays open for another try, and nothing half-written is left.
+TEST_F(ReportSave, AFailedSaveWarnsAndKeepsThePanelOpen)
+{
+    const QString blockedFolder = results + "/Blocked-" + kStamp;
+    WriteAll(blockedFolder, "not a folder");
+    const QString folder = results + "/Text-" + kStamp;
+    const QString text = folder + "/Text_TestReportMeas-" + kStamp + ".txt";
+    ASSERT_TRUE(QDir().mkpath(text));
+    const struct {
+        const char *name;
+        QString path; // named in the warning
+    } cases[] = {{"Blocked", blockedFolder}, {"Text", text}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        platform.clearRecords();
+        saveAs(QString::fromLatin1(c.name));
+        ASSERT_EQ(platform.messages().size(), 1U);
+        EXPECT_EQ(platform.messages()[0].rfind("Warning|File write Error !\n" + c.path.toStdString() + "\n", 0), 0U)
+            << platform.messages()[0];
+        EXPECT_TRUE(form->ReportTestSavePanel->isVisible());
+        EXPECT_FALSE(form->ui.ZEMPage->isEnabled());
+        Press(form->reportSaveUi.ReportTestSaveCancelBtn);
+    }
+    EXPECT_EQ(ReadAll(blockedFolder), "not a folder");
+    EXPECT_TRUE(QFileInfo(text).isDir());
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{});
+    // Once the way is free the same name saves.
+    ASSERT_TRUE(QDir(text).removeRecursively());
+    platform.clearRecords();
+    saveAs("Text");
+    EXPECT_TRUE(platform.messages().empty());
+    EXPECT_FALSE(form->ReportTestSavePanel->isVisible());
+    EXPECT_EQ(ReadAll(text), Golden(text));
+}
+
 // A save that runs across a second boundary: the folder's name and the file's Date and Time lines
 // still give the same save time.
 TEST_F(ReportSave, FolderNameAndFileDateTellTheSameTime)
@@ -143,8 +182,8 @@ TEST_F(ReportSave, FolderNameAndFileDateTellTheSameTime)
     const QString stamp = folders.front().section('-', -1);
     const std::string text = ReadAll(results + "/" + folders.front() + "/Bench_TestReportMeas-" + stamp + ".txt");
     ASSERT_GE(text.size(), 29u);
-    EXPECT_EQ(text.substr(0, 15), "Date:2019/10/04");
-    const std::string time = text.substr(16, 13);
+    EXPECT_EQ(text.substr(0, 17), "Date:2019/10/04\r\n");
+    const std::string time = text.substr(17, 13);
     ASSERT_TRUE(time.starts_with("Time:")) << time;
     EXPECT_EQ(zem::ResultStamp("2019/10/04", time.substr(5)), stamp.toStdString());
 }
@@ -235,6 +274,30 @@ TEST_F(ReportHistory, SavedResultLoadsIntoTheHistory)
     for (const QString &seen : history())
         EXPECT_TRUE(seen.isEmpty() || seen == "no graph") << seen.toStdString();
     EXPECT_TRUE(form->testReport.HistoryGraphImage->pixmap().isNull());
+}
+
+// A saved chart larger than the history's picture (the all-results page's 910 x 546 against the
+// picture's 910 x 506) is shown whole, scaled to fit with its shape kept: its bottom edge is on screen.
+TEST_F(ReportHistory, AGraphLargerThanThePictureIsScaledToFit)
+{
+    saveAs("Bench");
+    const QString base = results + "/Bench-" + kStamp + "/Bench_TestReportMeas-" + kStamp;
+    QImage chart(910, 546, QImage::Format_RGB32);
+    chart.fill(Qt::white);
+    for (int y = 506; y < 546; ++y)
+        for (int x = 0; x < chart.width(); ++x)
+            chart.setPixel(x, y, qRgb(255, 0, 0));
+    ASSERT_TRUE(chart.save(base + ".bmp", "BMP"));
+    load(base + ".txt");
+    QLabel *image = form->testReport.HistoryGraphImage;
+    const QPixmap shown = image->pixmap();
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_LE(shown.width(), image->width());
+    EXPECT_LE(shown.height(), image->height());
+    EXPECT_NEAR(static_cast<double>(shown.width()) / shown.height(), 910.0 / 546.0, 0.01);
+    const QImage bottom = shown.toImage();
+    EXPECT_EQ(qRed(bottom.pixel(bottom.width() / 2, bottom.height() - 2)), 255);
+    EXPECT_EQ(qGreen(bottom.pixel(bottom.width() / 2, bottom.height() - 2)), 0);
 }
 
 TEST_F(ReportHistory, ResultWithoutItsBitmapShowsTheTablesAndNoGraph)

@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <QtCharts/QCategoryAxis>
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
 #include <QtCharts/QLineSeries>
@@ -138,6 +139,52 @@ TEST_F(ReportPrint, ReportPageHasTitleHeaderLimitsVerdictsAndTheChartAsDrawing)
     EXPECT_GT(FuchsiaIn(page, 0.10, 0.68, 0.94, 0.97), 100); // the power line in the picture's place
     EXPECT_EQ(FuchsiaIn(page, 0.0, 0.0, 1.0, 0.66), 0);
     EXPECT_EQ(InkIn(page, 0.0, 0.0, 0.08, 1.0), 0); // the left margin stays clear
+}
+
+// How many pixel columns of a part of the page hold some of the power line's fuchsia.
+int FuchsiaColumns(const QImage &page, double left, double top, double right, double bottom)
+{
+    int columns = 0;
+    for (int x = static_cast<int>(left * page.width()); x < static_cast<int>(right * page.width()); ++x) {
+        bool seen = false;
+        for (int y = static_cast<int>(top * page.height()); !seen && y < static_cast<int>(bottom * page.height());
+             ++y) {
+            const QRgb c = page.pixel(x, y);
+            seen = qRed(c) > qGreen(c) + 50 && qBlue(c) > qGreen(c) + 50;
+        }
+        columns += seen ? 1 : 0;
+    }
+    return columns;
+}
+
+// The usual path: Start, the test runs, Print, without the Graph tab ever shown. The window's own
+// power chart is laid out at a fixed size for the page: its line runs across the picture's width, its
+// title and axis titles are on the page.
+TEST_F(ReportPrint, TheTestsOwnChartPrintsWholeWhenItsTabWasNeverShown)
+{
+    FillPrintGrids(form->testReport.ReportResultConfigGrid1, form->testReport.ReportResultMeasGrid1);
+    ASSERT_NE(form->ReportChart, nullptr);
+    ASSERT_FALSE(form->ReportChart->isVisible());
+    for (int second = 1; second <= 20; ++second) {
+        form->ReportPowerSeries->append(second, 0.3 + 0.01 * (second % 5));
+        form->ReportTimeAxis->append(QString::asprintf("0000:00:%02d", second), second);
+    }
+    form->FitPowerAxis();
+    const QSize shown = form->ReportChart->size();
+    Press(form->testReport.TestReportPrintSetupbtn);
+    ASSERT_EQ(platform.printDialogs, 1);
+    Keep(platform.pdfPath, "report-own-chart.pdf");
+    EXPECT_EQ(form->ReportChart->size(), shown);
+
+    const QString text = PdfText(platform.pdfPath);
+    for (const char *seen : {"Power Graph", "(W)", "(Time)"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(seen))) << seen << "\n" << text.toStdString();
+    const QImage page = PageImage(platform.pdfPath);
+    ASSERT_FALSE(page.isNull());
+    // The picture's place spans 0.10 to 0.94 of the page's width; the plotted line takes most of it.
+    const int width = static_cast<int>((0.94 - 0.10) * page.width());
+    EXPECT_GT(FuchsiaColumns(page, 0.10, 0.68, 0.94, 0.97), width / 2);
+    EXPECT_EQ(FuchsiaIn(page, 0.0, 0.0, 1.0, 0.66), 0);
 }
 
 TEST_F(ReportPrint, HistoryPageCarriesTheLoadedResultAndItsGraph)

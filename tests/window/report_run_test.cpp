@@ -64,8 +64,10 @@ protected:
         t.TestReportMethodGroup->setItemIndex(0);
         for (int row = 1; row <= 9; ++row)
             limit(row, "n/a", "n/a", "n/a", "n/a");
-        // The test is driven tick by tick: the polling timer itself never fires.
+        // The test is driven tick by tick: the polling timer itself never fires, and the steady
+        // clock moves 200 ms with each tick, as the timer's interval is.
         form->MeasTimer->setInterval(100000000);
+        platform.holdSteadyClock();
     }
 
     // The meter's readings from now on; only the power changes between tests.
@@ -86,7 +88,7 @@ protected:
         QTableWidget *g = form->testReport.ReportLimitGrid;
         const char *texts[] = {max, maxUnit, min, minUnit};
         for (int column = 2; column <= 5; ++column)
-            g->setItem(row, column, new QTableWidgetItem(QString::fromLatin1(texts[column - 2])));
+            form->SetReportCell(g, row, column, QString::fromLatin1(texts[column - 2]));
     }
 
     void typeInto(QLineEdit *edit, const QString &text)
@@ -110,6 +112,7 @@ protected:
     void tick()
     {
         const bool asks = form->cycle.QueryDue;
+        platform.advanceSteadyClock(200);
         form->MeasTimerTimer();
         if (asks && form->cycle.Measuring) {
             ASSERT_TRUE(TestPlatform::waitUntil([&] { return form->cycle.QueryDue || !form->cycle.Measuring; }, 3000));
@@ -229,10 +232,10 @@ TEST_F(ReportRunWindow, StartSendsTheElevenItemsAndLocksTheConfiguration)
     EXPECT_EQ(form->reportSet.MeasMode->property("markColour").toString(), QStringLiteral("#ff0000"));
     EXPECT_FALSE(form->WarnRangeTimer->isActive());
 
-    // The first reading fills the average; the power is shown as the meter gives it.
+    // The first reading fills the average, written as every later one (without the meter's "+").
     tick();
-    EXPECT_EQ(Cell(results(), 1, 4), QStringLiteral("+300.00 mW"));
-    EXPECT_EQ(Cell(results(), 2, 4), QStringLiteral("+230.00 V"));
+    EXPECT_EQ(Cell(results(), 1, 4), QStringLiteral("300.00 mW"));
+    EXPECT_EQ(Cell(results(), 2, 4), QStringLiteral("230.00 V"));
     EXPECT_TRUE(Cell(results(), 9, 4).endsWith(QStringLiteral(" S")));
 
     Press(t.TestReportStopBtn);
@@ -279,6 +282,31 @@ TEST_F(ReportRunWindow, TheClockCountsFiveTicksASecondAndLabelsTheChart)
 
 // Sampling over nine seconds: the waiting phase ends at second 3; until then the extremes stay empty,
 // and afterwards they hold only what the stable phase saw.
+// The test time is the steady clock's: ticks delayed by the link's waits do not stretch a test, and
+// a tick that comes late takes every second that passed, each with its chart point.
+TEST_F(ReportRunWindow, TheTestTimeFollowsTheSteadyClockNotTheTicks)
+{
+    enterReportMode();
+    stopTime("0", "0", "6");
+    Press(form->testReport.TestReportStartBtn);
+    // Ten ticks whose queries each held the main thread 400 ms: four seconds, not two.
+    for (int i = 0; i < 10; ++i) {
+        platform.advanceSteadyClock(200);
+        tick();
+        ASSERT_FALSE(HasFatalFailure());
+    }
+    EXPECT_EQ(form->report.TestElapsed, 4U);
+    EXPECT_EQ(form->testReport.ReportTestSS->intValue(), 4);
+    EXPECT_EQ(form->ReportPowerSeries->count(), 4);
+    // The main thread held for 2.5 s: the next tick counts both seconds and ends the test.
+    platform.advanceSteadyClock(2300);
+    tick();
+    EXPECT_EQ(form->report.TestElapsed, 6U);
+    EXPECT_FALSE(form->cycle.Measuring);
+    EXPECT_EQ(form->ReportPowerSeries->count(), 6);
+    EXPECT_EQ(Cell(form->testReport.ReportResultConfigGrid, 20, 3), QStringLiteral("0000:00:06"));
+}
+
 TEST_F(ReportRunWindow, SamplingTracksTheExtremesOnlyInTheStablePhase)
 {
     enterReportMode();
@@ -356,7 +384,7 @@ TEST_F(ReportRunWindow, VerdictsForEachKindOfLimit)
         EXPECT_EQ(item->textAlignment(), static_cast<int>(Qt::AlignCenter));
     }
 
-    // Clear empties results and the chart; the reference instrument's cells stay.
+    // Clear empties results and the chart with its time labels; the reference instrument's cells stay.
     form->testReport.TestReportTempGrid->item(9, 3)->setText(QStringLiteral("Valmora Instrument"));
     Press(form->testReport.TestReportClearBtn);
     EXPECT_EQ(Cell(results(), 1, 7), QString());
@@ -364,8 +392,92 @@ TEST_F(ReportRunWindow, VerdictsForEachKindOfLimit)
     EXPECT_EQ(Cell(form->testReport.ReportResultConfigGrid, 22, 3), QString());
     EXPECT_EQ(Cell(form->testReport.TestReportTempGrid, 9, 3), QStringLiteral("Valmora Instrument"));
     EXPECT_EQ(form->ReportPowerSeries->count(), 0);
+    EXPECT_TRUE(timeLabels().empty());
     EXPECT_EQ(form->testReport.ReportTestSS->intValue(), 0);
     EXPECT_EQ(results()->item(1, 7)->background().color(), QColor(Qt::black));
+}
+
+// Rows without a number: voltage THD answered NAN all test long (harmonics off), and the power's last
+// reply NAN after real readings. The first has nothing to sign for and fails; the second is judged by
+// its last number, not by a 0 the meter never measured.
+TEST_F(ReportRunWindow, RowsWithoutAReadingFailAndAFinalNanKeepsTheLastNumber)
+{
+    limit(1, "n/a", "n/a", "200.00", "mW");
+    limit(8, "5.0000", "%", "n/a", "n/a");
+    const auto reply = [this](const char *power) {
+        const std::string fields[] = {"+230.00E+00", "+1.5000E-03", power,         "+0.8660E+00",
+                                      "+1.4142E+00", "+3.0000E+00", "+50.000E+00", "NAN",
+                                      "+300.00E+00", "+5.0000E-03", "0000"};
+        std::string line;
+        for (const std::string &f : fields)
+            line += (line.empty() ? "" : ",") + f;
+        meter.answer(":NUMERIC:VALUE?", line);
+    };
+    reply("+300.00E-03");
+    enterReportMode();
+    stopTime("0", "0", "3");
+    Press(form->testReport.TestReportStartBtn);
+    seconds(2);
+    reply("NAN");
+    seconds(1);
+    ASSERT_FALSE(form->cycle.Measuring);
+    EXPECT_EQ(Cell(results(), 8, 4), QStringLiteral("Error %"));
+    EXPECT_EQ(Cell(results(), 8, 7), QStringLiteral("Fail"));
+    EXPECT_EQ(Cell(results(), 1, 4), QStringLiteral("Error W"));
+    EXPECT_EQ(Cell(results(), 1, 7), QStringLiteral("Pass"));
+    EXPECT_DOUBLE_EQ(form->tracking.MeasValue[zem::PowerFunc], 300.0);
+    EXPECT_EQ(form->tracking.MeasExp[zem::PowerFunc], -3);
+    EXPECT_EQ(Cell(form->testReport.ReportResultConfigGrid, 22, 3), QStringLiteral("Fail"));
+}
+
+// The verdict rests on the limits the report prints, taken at Start, whatever the limit grid holds
+// when the test ends.
+TEST_F(ReportRunWindow, TheVerdictUsesTheLimitsTakenAtStart)
+{
+    limit(1, "1.0000", "W", "n/a", "n/a");
+    enterReportMode();
+    stopTime("0", "0", "2");
+    Press(form->testReport.TestReportStartBtn);
+    seconds(1);
+    limit(1, "100.00", "mW", "n/a", "n/a");
+    seconds(1);
+    ASSERT_FALSE(form->cycle.Measuring);
+    EXPECT_EQ(Cell(results(), 1, 2), QStringLiteral("1.0000 W"));
+    EXPECT_EQ(Cell(form->testReport.ReportResultConfigGrid, 19, 3), QStringLiteral("Power<1.0000 W"));
+    EXPECT_EQ(Cell(results(), 1, 7), QStringLiteral("Pass"));
+}
+
+// The result and history grids show what was measured and what the files hold: no keystroke and no
+// accessible write turns a "Fail" into a "Pass".
+TEST_F(ReportRunWindow, OutputGridsTakeNoTyping)
+{
+    limit(1, "100.00", "mW", "n/a", "n/a");
+    enterReportMode();
+    stopTime("0", "0", "1");
+    Press(form->testReport.TestReportStartBtn);
+    seconds(1);
+    ASSERT_EQ(Cell(results(), 1, 7), QStringLiteral("Fail"));
+    auto &t = form->testReport;
+    const struct {
+        QTableWidget *grid;
+        int row, column;
+    } cells[] = {{t.ReportResultMeasGrid, 1, 7},         {t.ReportResultMeasGrid1, 1, 7},
+                 {t.TestReportTempGrid, 30, 7},          {t.ReportResultConfigGrid, 22, 3},
+                 {t.ReportResultConfigGrid1, 22, 3},     {t.HistoryReportResultMeasGrid, 1, 7},
+                 {t.HistoryReportResultConfigGrid, 3, 1}};
+    for (const auto &c : cells) {
+        SCOPED_TRACE(c.grid->objectName().toStdString());
+        const QString before = Cell(c.grid, c.row, c.column);
+        EXPECT_EQ(c.grid->editTriggers(), QAbstractItemView::NoEditTriggers);
+        EXPECT_FALSE(c.grid->item(c.row, c.column)->flags().testFlag(Qt::ItemIsEditable));
+        c.grid->setCurrentCell(c.row, c.column);
+        c.grid->editItem(c.grid->item(c.row, c.column));
+        EXPECT_EQ(c.grid->indexWidget(c.grid->model()->index(c.row, c.column)), nullptr);
+        QAccessibleInterface *grid = QAccessible::queryAccessibleInterface(c.grid);
+        ASSERT_NE(grid->tableInterface(), nullptr);
+        grid->tableInterface()->cellAt(c.row, c.column)->setText(QAccessible::Value, QStringLiteral("Pass"));
+        EXPECT_EQ(Cell(c.grid, c.row, c.column), before);
+    }
 }
 
 TEST_F(ReportRunWindow, StoppedEarlyTheTestShowsStopAndNoVerdict)
@@ -394,7 +506,7 @@ TEST_F(ReportRunWindow, StoppedEarlyTheTestShowsStopAndNoVerdict)
 
 namespace {
 
-// The power axis is fixed by the power limits at Start; its title follows the readings' unit.
+// The power axis is fixed by the power limits at Start; every point is drawn in watts.
 TEST_F(ReportRunWindow, PowerAxisFollowsTheLimitsAndTheReadingsUnit)
 {
     struct Case {
@@ -407,7 +519,8 @@ TEST_F(ReportRunWindow, PowerAxisFollowsTheLimitsAndTheReadingsUnit)
     const Case cases[] = {
         {"500.0000", "mW", "100.0000", "mW", "+300.00E-03", 0.1, 0.5, 0.3, "(W)"},
         {"n/a", "n/a", "200.0000", "mW", "+300.00E-03", 0.2, {}, 0.3, "(W)"},
-        {"2.0000", "kW", "n/a", "n/a", "+1.5000E+03", {}, 2.0, 1.5, "(kW)"},
+        // Kilowatts are drawn in watts too, under the same title.
+        {"2.0000", "kW", "n/a", "n/a", "+1.5000E+03", {}, 2000.0, 1500.0, "(W)"},
     };
     enterReportMode();
     for (const Case &c : cases) {
@@ -441,6 +554,68 @@ TEST_F(ReportRunWindow, PowerAxisFollowsTheLimitsAndTheReadingsUnit)
 
 // A lost link halts the test: the clock stands still, no verdict or Stop mark follows, and only
 // "Main Test Monitor" can be used.
+// A PT ratio the meter does not confirm puts the window off-line during Start's entry checks; the
+// test does not start and nothing more is sent on the link declared lost.
+TEST_F(ReportRunWindow, AnUnconfirmedRatioAtStartSendsNothingMore)
+{
+    enterReportMode();
+    stopTime("0", "0", "20");
+    form->reportSet.PTEdit->setText(QStringLiteral("2.000"));
+    meter.answer(":SCALING:PT:RATIO?", "9.000");
+    meter.clear();
+    Press(form->testReport.TestReportStartBtn);
+    EXPECT_FALSE(form->link.Connected);
+    EXPECT_FALSE(form->cycle.Measuring);
+    EXPECT_FALSE(form->MeasTimer->isActive());
+    const Lines sent = meter.lines();
+    ASSERT_FALSE(sent.empty());
+    for (const std::string &line : sent)
+        EXPECT_EQ(line.rfind(":SCALING:PT:RATIO", 0), 0U) << line;
+}
+
+// With the Measure page's graph boxes still ticked from an earlier run, a reply that times out during
+// a test does not move the poll on to harmonics or waveforms: the test asks for numeric readings only.
+TEST_F(ReportRunWindow, ATimedOutReplyKeepsTheTestOnNumericReadings)
+{
+    form->cycle.THDGraphOn = true;
+    form->cycle.VoltCurrentGraphOn = true;
+    form->cycle.HarmonicsOff = false;
+    enterReportMode();
+    stopTime("0", "0", "20");
+    Press(form->testReport.TestReportStartBtn);
+    seconds(1);
+    for (int timeout = 0; timeout < 3; ++timeout) {
+        form->PollTimedOut();
+        EXPECT_EQ(form->cycle.PollPhase, 0);
+    }
+    meter.clear();
+    seconds(1);
+    ASSERT_FALSE(HasFatalFailure());
+    for (const std::string &line : meter.lines())
+        EXPECT_EQ(line.find(":RECALL:"), std::string::npos) << line;
+    Press(form->testReport.TestReportStopBtn);
+}
+
+// A link lost during a test and made again while the report page is shown: the page is idle, its
+// set-up captions are free again, and the menu entry of the shown page stays off.
+TEST_F(ReportRunWindow, AReconnectionShowsAnIdlePage)
+{
+    enterReportMode();
+    stopTime("0", "0", "20");
+    Press(form->testReport.TestReportStartBtn);
+    seconds(1);
+    EXPECT_EQ(form->reportSet.MeasMode->property("markColour").toString(), QStringLiteral("#ff0000"));
+    form->ReportOffLine();
+    form->ResetConnectionState();
+    form->link.Connected = true;
+    form->UnlockOnLinePanels();
+    for (QWidget *w :
+         {static_cast<QWidget *>(form->reportSet.MeasMode), static_cast<QWidget *>(form->reportSet.PTEdit)})
+        EXPECT_EQ(w->property("markColour").toString(), QStringLiteral("#00ff00")) << w->objectName().toStdString();
+    EXPECT_FALSE(form->ui.TestReportAction->isEnabled());
+    EXPECT_TRUE(form->testReport.TestReportStartBtn->isEnabled());
+}
+
 TEST_F(ReportRunWindow, ALostLinkHaltsTheTestAndLocksThePage)
 {
     enterReportMode();

@@ -141,7 +141,11 @@ TEST_F(SysConfigFile, SaveNamesTheFileByTheRuleAndAsksBeforeOverwriting)
         }
         const std::string text = ReadAll(at(QString::fromLatin1(c.written)));
         EXPECT_TRUE(zem::ReadSysConfigText(text).ok) << text;
-        EXPECT_NE(text.find("File_Name:" + at(QString::fromLatin1(c.written)).toStdString() + "\n"), std::string::npos);
+        EXPECT_NE(text.find("File_Name:" + at(QString::fromLatin1(c.written)).toStdString() + "\r\n"),
+                  std::string::npos);
+        // Every line ends in CR LF on disk.
+        EXPECT_EQ(text.find('\n'), text.find("\r\n") + 1);
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), std::count(text.begin(), text.end(), '\r'));
         EXPECT_EQ(form->sysConfig.TempSysConfigGroupBox->title(), QString::fromLatin1(c.written));
         EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 1);
     }
@@ -243,11 +247,11 @@ TEST_F(SysConfigFile, ABadFileIsRefusedWithItsFaultAndChangesNothing)
     };
     good = replaced("CF3", "CF6");
     good = replaced("LogState:Off", "LogState:On");
-    good = replaced("    8      IHz\n", "    8      IHz\n    9       WP\n");
+    good = replaced("    8      IHz\r\n", "    8      IHz\r\n    9       WP\r\n");
     ASSERT_TRUE(zem::ReadSysConfigText(good).ok);
-    std::string rows = " Item Function\n";
+    std::string rows = " Item Function\r\n";
     for (int row = 1; row <= 51; ++row)
-        rows += std::to_string(row) + " P\n";
+        rows += std::to_string(row) + " P\r\n";
 
     struct Case {
         const char *name;
@@ -261,7 +265,8 @@ TEST_F(SysConfigFile, ABadFileIsRefusedWithItsFaultAndChangesNothing)
          "the file ends before the line \"**********END**********\""},
         {"Blank_SysConfig.txt", replaced(" AC ", " AC DC "),
          "the SystemConfiguration section has 22 values instead of 21 (a value with a blank in it?)"},
-        {"Long_SysConfig.txt", replaced(" Item Function\n", rows), "the ListMeasure section has 60 rows (at most 50)"},
+        {"Long_SysConfig.txt", replaced(" Item Function\r\n", rows),
+         "the ListMeasure section has 60 rows (at most 50)"},
         {"Item_SysConfig.txt", replaced("    9       WP", "    x       WP"),
          "row 9 of the ListMeasure section: the item \"x\" is not a number"},
     };
