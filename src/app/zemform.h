@@ -393,20 +393,31 @@ public:
     void LogTimeEditExit();
     bool LogTimeEditKeyDown(int key);
     void LogTimerTimer();
-    void BuildLogNames();
+    // The run folder and the names of one side's files (list: list log, waveform and harmonics files,
+    // bitmaps; integrator: its log).
+    void BuildLogNames(bool integratorSide);
     void CountLogSeconds(bool integratorSide);
-    void CreateListLog(const std::string &path);
+    // The Create... routines make a file that does not exist yet; a numbered log moves path on to
+    // the next free number. False when nothing was made (the user has been told).
+    bool CreateListLog(std::string &path);
     void WriteListRecord();
-    void CreateIntegLog(const std::string &path);
+    bool CreateIntegLog(std::string &path);
     void WriteIntegRecord();
-    void CreateWaveLog(const std::string &path);
+    bool CreateWaveLog(const std::string &path);
     void WriteWaveData();
-    void CreateHarmLog(const std::string &path);
+    bool CreateHarmLog(const std::string &path);
     void WriteHarmData();
     void SaveChartBitmaps();
     void WriteLogEnd(bool integratorSide);
     void WriteLogOffLine();
     void WireLogHandlers();
+    // Writing the logs: a write that fails is reported once per run of its side ("File write Error !").
+    void WarnLogWrite(bool integratorSide, const std::string &path, const QString &why);
+    bool AppendLog(bool integratorSide, const std::string &path, const std::string &text);
+    bool CreateLogFile(bool integratorSide, std::string &path, int *fileNo,
+                       const std::function<std::string(const std::string &)> &headOf);
+    // The integrator's log still needs the logging timer: a run, or its last readings, to record.
+    bool IntegLogNeedsTimer() const;
 
     // ---- system configuration file -------------------------------------------------------------------
     void SysConfigSaveBtnClick();
@@ -726,7 +737,8 @@ public:
     void EndListLog();
     void EndIntegLog();
     void StartIntegLog();
-    void ResetIntegLog();
+    // lastReadingsDue: the reset came before the readings after the integrator's stop were all in.
+    void ResetIntegLog(bool lastReadingsDue);
     // Leaves an integrator command to the command timer while polling runs.
     void RequestIntegAction(bool CycleState::*request);
     // The set-time edits' key and focus events; true when the event was taken.

@@ -238,8 +238,22 @@ std::string LogFileNumberText(int number)
 
 std::string NextNumberedLogPath(std::string_view path, int number)
 {
-    const std::string_view stem = path.size() >= 7 ? path.substr(0, path.size() - 7) : std::string_view();
+    // The number is everything after the last "-": from file 1000 on it has four digits or more.
+    const std::size_t dash = path.rfind('-');
+    const std::string_view stem = dash == std::string_view::npos ? path : path.substr(0, dash + 1);
     return std::string(stem) + LogFileNumberText(number) + ".txt";
+}
+
+int LogFileNumberOf(std::string_view path)
+{
+    const std::size_t dash = path.rfind('-');
+    if (dash == std::string_view::npos || path.size() < dash + 5 || path.substr(path.size() - 4) != ".txt")
+        return 0;
+    int number = 0;
+    const char *first = path.data() + dash + 1;
+    const char *last = path.data() + path.size() - 4;
+    const auto result = std::from_chars(first, last, number);
+    return result.ec == std::errc() && result.ptr == last && number > 0 ? number : 0;
 }
 
 bool ForbiddenLogNameChar(char c)

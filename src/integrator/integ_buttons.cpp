@@ -151,6 +151,8 @@ void TZEMForm::IntegResetBtnClick()
     const QString state = measure.IntegStateLab->text();
     if (state != QLatin1String("Stop") && state != QLatin1String("Timeout"))
         return;
+    // Taken before the polling for them ends: the log writes what the last reading shows.
+    const bool lastReadingsDue = cycle.IntegLastReadingsDue();
     if (cycle.Measuring) {
         RequestIntegAction(&CycleState::IntegResetRequest);
     } else if (MeasTimer->isActive()) {
@@ -161,8 +163,7 @@ void TZEMForm::IntegResetBtnClick()
     }
     cycle.IntegRunning = false;
     cycle.IntegStopped = false;
-    if (measure.LogCheck->isChecked())
-        ResetIntegLog();
+    ResetIntegLog(lastReadingsDue);
     if (!cycle.Measuring) {
         measure.MeasItemStartBtn->setEnabled(true);
         ui.TestReportAction->setEnabled(true);

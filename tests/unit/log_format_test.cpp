@@ -206,6 +206,16 @@ TEST(LogNames, NextNumberedFile)
     for (const Case &c : cases)
         EXPECT_EQ(zem::NextNumberedLogPath(first, c.number),
                   "/d/R-191004153045/R_ListMeas-191004153045" + std::string(c.ending));
+
+    // Each file's path is made from the one before, across the step to four digits.
+    std::string path = first;
+    for (int number = 2; number <= 1002; ++number) {
+        path = zem::NextNumberedLogPath(path, number);
+        ASSERT_EQ(zem::LogFileNumberOf(path), number) << path;
+    }
+    EXPECT_EQ(path, "/d/R-191004153045/R_ListMeas-191004153045-1002.txt");
+    for (const char *none : {"", "/d/x.txt", "/d/a-.txt", "/d/a-0x1.txt", "/d/a-001.bmp"})
+        EXPECT_EQ(zem::LogFileNumberOf(none), 0) << none;
 }
 
 TEST(LogNames, NamesThatStayInTheirFolder)
