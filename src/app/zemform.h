@@ -455,14 +455,12 @@ public:
         std::string folder;
         QString *lastName; // the path last chosen; the dialog proposes its name part again
         std::string (*saveName)(std::string_view chosen);
-        // Ask before overwriting the chosen name too, not only the name the rule makes of it.
-        bool askForChosenName;
         QWidget *panel; // takes the focus when nothing is to be saved
     };
     // Asks for the file to save: the completed path, or nullopt when an entry is still rejected or an
     // exit check rejects one, when the user cancels, when the name rule would leave the chosen folder
-    // ("File name format Error !") or when an overwrite is declined. An existing file the user lets
-    // overwrite is deleted.
+    // ("File name format Error !") or when the user declines to overwrite the file that will be
+    // written. No file is deleted: the save replaces the target in one step.
     std::optional<std::string> AskSetupSaveName(const SetupSaveDialog &dialog);
     // Asks for a data file to load: the chosen path, or empty when the user cancels or the name is
     // not one of the kind ("File name format Error !").

@@ -80,7 +80,6 @@ void TZEMForm::SysConfigSaveBtnClick()
         .folder = folders.SystemConfigFolder,
         .lastName = &LastSysConfigName,
         .saveName = zem::SysConfigSaveName,
-        .askForChosenName = true,
         .panel = panel,
     });
     if (!path)

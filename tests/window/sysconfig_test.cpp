@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -108,10 +109,10 @@ TEST_F(SysConfigFile, SaveNamesTheFileByTheRuleAndAsksBeforeOverwriting)
         {"Bench.dat", {}, {}, 0, "Bench.dat_SysConfig.txt", {}},
         {"Bench_SysConfig.txt", {"Bench_SysConfig.txt"}, {true}, 1, "Bench_SysConfig.txt", {}},
         {"Bench_SysConfig.txt", {"Bench_SysConfig.txt"}, {false}, 1, nullptr, {}},
-        // The chosen file and the renamed one both exist: asked for each, and the chosen one is
-        // taken away once the user agreed to overwrite it.
-        {"Bench.txt", {"Bench.txt", "Bench_SysConfig.txt"}, {true, true}, 2, "Bench_SysConfig.txt", {"Bench.txt"}},
-        {"Bench.txt", {"Bench.txt", "Bench_SysConfig.txt"}, {true, false}, 2, nullptr, {"Bench.txt"}},
+        // The chosen name is another file than the one written: the question is about the file
+        // written, and the chosen one stays as it was whatever the answers.
+        {"Bench.txt", {"Bench.txt"}, {}, 0, "Bench_SysConfig.txt", {}},
+        {"Bench.txt", {"Bench.txt", "Bench_SysConfig.txt"}, {true}, 1, "Bench_SysConfig.txt", {}},
         {"Bench.txt", {"Bench.txt", "Bench_SysConfig.txt"}, {false}, 1, nullptr, {}},
     };
     const std::string question = "Warning|Overwrite the exists file !";
@@ -143,7 +144,14 @@ TEST_F(SysConfigFile, SaveNamesTheFileByTheRuleAndAsksBeforeOverwriting)
         EXPECT_TRUE(zem::ReadSysConfigText(text).ok) << text;
         EXPECT_NE(text.find("File_Name:" + at(QString::fromLatin1(c.written)).toStdString() + "\n"), std::string::npos);
         EXPECT_EQ(form->sysConfig.TempSysConfigGroupBox->title(), QString::fromLatin1(c.written));
-        EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 1);
+        for (const char *name : c.existing) {
+            if (std::string(name) != c.written) {
+                EXPECT_EQ(ReadAll(at(QString::fromLatin1(name))), "old") << name;
+            }
+        }
+        std::set<std::string> files(c.existing.begin(), c.existing.end());
+        files.insert(c.written);
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), static_cast<qsizetype>(files.size()));
     }
     EXPECT_TRUE(form->sysConfig.SysConfigPanel->hasFocus());
 }
