@@ -45,8 +45,10 @@ enum class LogWrite { Done, Failed, Exists };
 LogWrite WriteLogText(const std::string &path, const std::string &text, bool create, QString &why)
 {
     QFile file(QString::fromStdString(path));
+    // Unbuffered: a write that falls short says so at once, and the file can be cut back.
     const QIODevice::OpenMode mode =
-        create ? QIODevice::WriteOnly | QIODevice::NewOnly : QIODevice::WriteOnly | QIODevice::Append;
+        QIODevice::Unbuffered
+        | (create ? QIODevice::WriteOnly | QIODevice::NewOnly : QIODevice::WriteOnly | QIODevice::Append);
     bool open = false;
     for (int attempt = 0; attempt < 3 && !open; ++attempt) {
         open = file.open(mode);
@@ -415,10 +417,12 @@ void TZEMForm::LogTimerTimer()
             if (logs.ListLogNewFile) {
                 if (!logs.ListLogNamed)
                     BuildLogNames(false);
-                CreateListLog(logs.ListLogFile);
-                logs.ListLogNewFile = false;
+                // A log that could not be made is tried again with the next record.
+                if (CreateListLog(logs.ListLogFile))
+                    logs.ListLogNewFile = false;
             }
-            WriteListRecord();
+            if (!logs.ListLogNewFile)
+                WriteListRecord();
         }
         if (logs.ListLogEnded) {
             // The end of a measurement: close the log and keep the last waveform, harmonics table
@@ -455,10 +459,11 @@ void TZEMForm::LogTimerTimer()
             if (logs.IntegLogNewFile) {
                 if (!logs.IntegLogNamed)
                     BuildLogNames(true);
-                CreateIntegLog(logs.IntegLogFile);
-                logs.IntegLogNewFile = false;
+                if (CreateIntegLog(logs.IntegLogFile))
+                    logs.IntegLogNewFile = false;
             }
-            WriteIntegRecord();
+            if (!logs.IntegLogNewFile)
+                WriteIntegRecord();
             if (logs.IntegLogEnded) {
                 // A timed run that ran out is finished now; one stopped by hand is closed at its
                 // reset. A finished log takes nothing more, not even the reset's END.

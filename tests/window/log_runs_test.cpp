@@ -3,6 +3,10 @@
 
 #include "window/log_window.h"
 
+#include <csignal>
+
+#include <sys/resource.h>
+
 namespace {
 
 using Files = std::map<QString, std::string>;
@@ -283,6 +287,71 @@ TEST_F(LogAfterStop, AMeasurementStopDuringTheIntegratorsLastReadingsKeepsItsFin
     EXPECT_EQ(Records(text).size(), 2U) << text;
     EXPECT_EQ(SplitLines(text).back(), "**********END**********");
     EXPECT_FALSE(form->LogTimer->isActive());
+}
+
+// The disk fills up in the middle of a record: the record is taken back whole, the user is told once,
+// and the next record that fits carries the next number.
+TEST_F(LogWindow, AShortWriteLeavesNoCutRecordAndIsReportedOnce)
+{
+    setUpLog("Run1", "1");
+    startMeasuring();
+    tick(0);
+    tick();
+    tick();
+    const std::string before = ReadAll(listLog(1));
+    ASSERT_EQ(SplitLines(before).size(), 9U);
+
+    (void)std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit full = old;
+    full.rlim_cur = before.size() + 40; // room for part of a record only
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
+    platform.clearRecords();
+    tick();
+    tick();
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &old), 0);
+    EXPECT_EQ(ReadAll(listLog(1)), before);
+    const Lines messages = platform.messages();
+    ASSERT_EQ(messages.size(), 1U);
+    EXPECT_EQ(messages[0].rfind("Warning|File write Error !\n", 0), 0U) << messages[0];
+
+    tick();
+    const Lines lines = SplitLines(ReadAll(listLog(1)));
+    ASSERT_EQ(lines.size(), 10U);
+    EXPECT_EQ(lines[9].substr(0, 11), "         3 ");
+    EXPECT_EQ(platform.messages().size(), 1U);
+}
+
+TEST_F(LogWindow, ARunWhoseFolderCannotBeMadeIsReportedOnceAndGoesOn)
+{
+    // The results folder is taken by a file: no run folder can be made below it.
+    const QString results = QString::fromStdString(form->folders.MeasResultFolder);
+    ASSERT_TRUE(QDir(results).removeRecursively());
+    {
+        QFile blocker(results);
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    setUpLog("Run1", "1");
+    platform.clearRecords();
+    startMeasuring();
+    tick(0);
+    tick();
+    tick();
+    Press(form->measure.MeasItemStopBtn);
+    tick();
+    const Lines messages = platform.messages();
+    ASSERT_EQ(messages.size(), 1U) << messages.back();
+    EXPECT_EQ(messages[0].rfind("Warning|File write Error !\n" + QDir::toNativeSeparators(folder).toStdString(), 0), 0U)
+        << messages[0];
+    EXPECT_FALSE(form->LogTimer->isActive());
+
+    // The next run is told again.
+    platform.clearRecords();
+    startMeasuring();
+    tick(0);
+    tick();
+    EXPECT_EQ(platform.messages().size(), 1U);
 }
 
 } // namespace
