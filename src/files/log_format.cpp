@@ -19,9 +19,12 @@ std::string Cell(std::string_view text, int width)
     return PadField(text, width) + ' ';
 }
 
+// Lines end in CR LF, as every data file of the program does.
+constexpr std::string_view kLineEnd = "\r\n";
+
 std::string Line(std::string_view text, int width)
 {
-    return PadField(text, width) + '\n';
+    return PadField(text, width) + std::string(kLineEnd);
 }
 
 std::string Two(int n)
@@ -111,8 +114,9 @@ std::string PadField(std::string_view text, int width)
 
 std::string LogCommonHead(const LogHeadInfo &info)
 {
-    return Line("Date:" + HeadDate(info.created), 15) + Line("Time:" + FormatTime(info.created), 13) + "File_Name:"
-           + info.path + '\n' + Line(info.softwareVersion, 16) + PadField("Exe_DateTime:", 13) + info.exeDate + '\n';
+    return Line("Date:" + HeadDate(info.created), 15) + Line("Time:" + FormatTime(info.created), 13)
+           + "File_Name:" + info.path + std::string(kLineEnd) + Line(info.softwareVersion, 16)
+           + PadField("Exe_DateTime:", 13) + info.exeDate + std::string(kLineEnd);
 }
 
 std::pair<std::string, std::string> SplitReading(std::string_view text)

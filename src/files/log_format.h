@@ -2,7 +2,7 @@
 // The measurement log files as text: heads, column lines, records and markers of the list log, the
 // integrator log, the waveform file and the harmonics file, the names a run's files get, and the
 // tick times the logging timer counts seconds with. Every field is right-aligned to a printf width
-// and a longer text is written whole.
+// and a longer text is written whole; lines end in CR LF.
 
 #include <array>
 #include <ctime>

@@ -100,13 +100,13 @@ TEST_F(LogWindow, AListRunLogsEverySecondAndLeavesItsSnapshotsOnStop)
     const std::string values =
         "     +230.12      V      +1.5000      A      +1.0000      W      +1.0000   "
         "  VA      +1.0000     Hz      +1.0000             +1.0000    var      +1.0000     Hz    ";
-    EXPECT_EQ(ReadAll(listLog(1)), Head(listLog(1)) + "**********TestResult**********\n" + columns + "         1 "
+    EXPECT_EQ(ReadLog(listLog(1)), Head(listLog(1)) + "**********TestResult**********\n" + columns + "         1 "
                                        + values + "2019/10/04-15:30:45\n" + "         2 " + values
                                        + "2019/10/04-15:30:46\n" + "         3 " + values + "2019/10/04-15:30:47\n"
                                        + "         4 " + values + "2019/10/04-15:30:48\n"
                                        + "**********END**********\n");
 
-    const Lines wave = SplitLines(ReadAll(folder + "/Run1_GraphVAMeas-191004153045.txt"));
+    const Lines wave = SplitLines(ReadLog(folder + "/Run1_GraphVAMeas-191004153045.txt"));
     ASSERT_EQ(wave.size(), 5U + 2U + 480U + 1U);
     EXPECT_EQ(wave[5], "**********TestResult**********");
     EXPECT_EQ(wave[6], " Record_No      Voltage Unit      Current Unit");
@@ -114,7 +114,7 @@ TEST_F(LogWindow, AListRunLogsEverySecondAndLeavesItsSnapshotsOnStop)
     EXPECT_EQ(wave[486], "       480        0.000    V        0.000   mA");
     EXPECT_EQ(wave[487], "**********END**********");
 
-    const Lines harm = SplitLines(ReadAll(folder + "/Run1_GraphTHDMeas-191004153045.txt"));
+    const Lines harm = SplitLines(ReadLog(folder + "/Run1_GraphTHDMeas-191004153045.txt"));
     ASSERT_EQ(harm.size(), 5U + 1U + 5U + 1U + 13U + 1U);
     EXPECT_EQ(harm[11], "    THD_No      Voltage Unit          Hdf Unit      Current Unit          Hdf Unit");
     EXPECT_EQ(harm[12], "         1         Null    V         Null    %         Null    A         Null    %");
@@ -154,7 +154,7 @@ TEST_F(LogWindow, RecordsFollowTheIntervalInWholeSeconds)
         for (int second = 0; second < 15; ++second) // 15:30:45 to 15:30:59
             tick();
         const Lines lines = SplitLines(
-            ReadAll(folder + (first ? "/Run1_ListMeas-191004153045-001.txt" : "/Run1_ListMeas-191004153145-001.txt")));
+            ReadLog(folder + (first ? "/Run1_ListMeas-191004153045-001.txt" : "/Run1_ListMeas-191004153145-001.txt")));
         ASSERT_GE(lines.size(), 7U);
         Lines times;
         for (std::size_t i = 7; i < lines.size(); ++i)
@@ -175,13 +175,13 @@ TEST_F(LogWindow, ALostLinkEndsTheLogAndTheNextStartBeginsAnother)
     tick();
     form->GoOffLine();
     EXPECT_FALSE(form->LogTimer->isActive());
-    const Lines lines = SplitLines(ReadAll(listLog(1)));
+    const Lines lines = SplitLines(ReadLog(listLog(1)));
     ASSERT_EQ(lines.size(), 7U + 2U + 2U);
     EXPECT_EQ(lines[9], "**********OffLine**********");
     EXPECT_EQ(lines[10], "**********END**********");
     // Going off-line again marks nothing twice.
     form->GoOffLine();
-    EXPECT_EQ(SplitLines(ReadAll(listLog(1))).size(), 11U);
+    EXPECT_EQ(SplitLines(ReadLog(listLog(1))).size(), 11U);
 }
 
 TEST_F(LogWindow, A36001stRecordGoesIntoTheNextNumberedFile)
@@ -191,7 +191,7 @@ TEST_F(LogWindow, A36001stRecordGoesIntoTheNextNumberedFile)
     tick(0);
     for (int i = 0; i < 36001; ++i)
         tick();
-    const std::string first = ReadAll(listLog(1));
+    const std::string first = ReadLog(listLog(1));
     const Lines firstLines = SplitLines(first);
     ASSERT_EQ(firstLines.size(), 7U + 36000U + 1U);
     EXPECT_EQ(firstLines[7].substr(0, 11), "         1 ");
@@ -199,7 +199,7 @@ TEST_F(LogWindow, A36001stRecordGoesIntoTheNextNumberedFile)
     EXPECT_EQ(firstLines.back(), "**********END**********");
 
     // The next file has a head of its own, made when it began (36000 s after the first record).
-    const Lines second = SplitLines(ReadAll(listLog(2)));
+    const Lines second = SplitLines(ReadLog(listLog(2)));
     ASSERT_EQ(second.size(), 8U);
     EXPECT_EQ(second[0], "Date:2019/10/05");
     EXPECT_EQ(second[1], "Time:01:30:45");
@@ -229,7 +229,7 @@ TEST_F(LogWindow, ATimedIntegrationEndsItsLogAtTheTimeOut)
     const QString path = folder + "/Run1_IntegMeas-191004153045-001.txt";
     const std::string values = "     +1.2345     Wh      +1.5000     Wh      -0.2655     Wh      +5.0000    "
                                "mAh      +5.0000    mAh      +5.0000    mAh    ";
-    EXPECT_EQ(ReadAll(path),
+    EXPECT_EQ(ReadLog(path),
               Head(path)
                   + "Mode:Standard\n"
                     "Function: :Watt\n"
@@ -266,7 +266,7 @@ TEST_F(LogWindow, AnEmptyNameOrOneThatCouldLeaveTheResultsFolderLogsAsTemp)
         Press(form->measure.MeasItemStopBtn);
         tick();
         const QString log = results + "/" + c.folder + "/Temp_ListMeas-" + c.folder.mid(5) + "-001.txt";
-        EXPECT_EQ(SplitLines(ReadAll(log)).size(), 7U + 2U + 1U) << log.toStdString();
+        EXPECT_EQ(SplitLines(ReadLog(log)).size(), 7U + 2U + 1U) << log.toStdString();
         now = now.addMSecs(-1000);
     }
     EXPECT_EQ(QDir(results).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 3);

@@ -77,7 +77,7 @@ TEST_F(LogWindow, AListRunBesideAnUnloggedIntegrationGetsFilesOfItsOwn)
     // The new list log is in a folder of its own and holds this run's records.
     const QString fresh = first.count(lists[0]) ? lists[1] : lists[0];
     EXPECT_NE(QFileInfo(fresh).path(), QFileInfo(FilesNamed(first, "_ListMeas-")[0]).path());
-    const Lines lines = SplitLines(ReadAll(fresh));
+    const Lines lines = SplitLines(ReadLog(fresh));
     ASSERT_GE(lines.size(), 10U);
     EXPECT_EQ(lines.back(), "**********END**********");
     EXPECT_EQ(lines[7].substr(0, 11), "         1 ");
@@ -131,7 +131,7 @@ TEST_F(LogWindow, IntegratorLogsNumberedAfterAResetNeverTruncateAnEarlierOne)
     ASSERT_EQ(integ.size(), 3U);
     for (const QString &path : integ) {
         SCOPED_TRACE(path.toStdString());
-        const std::string text = ReadAll(path);
+        const std::string text = ReadLog(path);
         EXPECT_EQ(text.find("**********END**********"), text.size() - 24) << text;
         EXPECT_NE(text.find("         2 "), std::string::npos) << text;
         EXPECT_EQ(SplitLines(text)[2], "File_Name:" + QDir::toNativeSeparators(path).toStdString());
@@ -221,7 +221,7 @@ TEST_F(LogAfterStop, AResetAfterTheLastReadingsLeavesTheNextRunItsTimer)
     stopIntegrator();
     // Reset before the tick that would write the final record.
     Press(form->measure.IntegResetBtn);
-    const std::string first = ReadAll(integLog());
+    const std::string first = ReadLog(integLog());
     EXPECT_EQ(Records(first).size(), 2U) << first;
     EXPECT_EQ(SplitLines(first).back(), "**********END**********");
     EXPECT_FALSE(form->LogTimer->isActive());
@@ -235,10 +235,10 @@ TEST_F(LogAfterStop, AResetAfterTheLastReadingsLeavesTheNextRunItsTimer)
     for (int i = 0; i < 4; ++i)
         tick();
     EXPECT_TRUE(form->LogTimer->isActive());
-    EXPECT_EQ(ReadAll(integLog()), first);
+    EXPECT_EQ(ReadLog(integLog()), first);
     const std::vector<QString> logs = FilesNamed(resultFiles(), "_IntegMeas-");
     ASSERT_EQ(logs.size(), 2U);
-    EXPECT_EQ(Records(ReadAll(logs[1])).size(), 4U) << ReadAll(logs[1]);
+    EXPECT_EQ(Records(ReadLog(logs[1])).size(), 4U) << ReadLog(logs[1]);
 }
 
 TEST_F(LogAfterStop, AResetDuringTheLastReadingsWritesTheFinalRecord)
@@ -247,7 +247,7 @@ TEST_F(LogAfterStop, AResetDuringTheLastReadingsWritesTheFinalRecord)
     tick(0);
     tick();
     stopThen([&] { Press(form->measure.IntegResetBtn); });
-    const std::string text = ReadAll(integLog());
+    const std::string text = ReadLog(integLog());
     EXPECT_EQ(Records(text).size(), 2U) << text;
     EXPECT_EQ(SplitLines(text).back(), "**********END**********");
     EXPECT_FALSE(form->LogTimer->isActive());
@@ -262,7 +262,7 @@ TEST_F(LogAfterStop, AResetDuringTheLastReadingsWritesTheFinalRecord)
         tick();
     const std::vector<QString> lists = FilesNamed(resultFiles(), "_ListMeas-");
     ASSERT_EQ(lists.size(), 1U);
-    const Lines lines = SplitLines(ReadAll(lists[0]));
+    const Lines lines = SplitLines(ReadLog(lists[0]));
     Lines times;
     for (std::size_t i = 7; i < lines.size(); ++i)
         times.push_back(RecordTime(lines[i]));
@@ -283,7 +283,7 @@ TEST_F(LogAfterStop, AMeasurementStopDuringTheIntegratorsLastReadingsKeepsItsFin
     tick();
     tick();
     Press(form->measure.IntegResetBtn);
-    const std::string text = ReadAll(integLog());
+    const std::string text = ReadLog(integLog());
     EXPECT_EQ(Records(text).size(), 2U) << text;
     EXPECT_EQ(SplitLines(text).back(), "**********END**********");
     EXPECT_FALSE(form->LogTimer->isActive());
@@ -298,7 +298,7 @@ TEST_F(LogWindow, AShortWriteLeavesNoCutRecordAndIsReportedOnce)
     tick(0);
     tick();
     tick();
-    const std::string before = ReadAll(listLog(1));
+    const std::string before = ReadLog(listLog(1));
     ASSERT_EQ(SplitLines(before).size(), 9U);
 
     (void)std::signal(SIGXFSZ, SIG_IGN);
@@ -311,13 +311,13 @@ TEST_F(LogWindow, AShortWriteLeavesNoCutRecordAndIsReportedOnce)
     tick();
     tick();
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &old), 0);
-    EXPECT_EQ(ReadAll(listLog(1)), before);
+    EXPECT_EQ(ReadLog(listLog(1)), before);
     const Lines messages = platform.messages();
     ASSERT_EQ(messages.size(), 1U);
     EXPECT_EQ(messages[0].rfind("Warning|File write Error !\n", 0), 0U) << messages[0];
 
     tick();
-    const Lines lines = SplitLines(ReadAll(listLog(1)));
+    const Lines lines = SplitLines(ReadLog(listLog(1)));
     ASSERT_EQ(lines.size(), 10U);
     EXPECT_EQ(lines[9].substr(0, 11), "         3 ");
     EXPECT_EQ(platform.messages().size(), 1U);

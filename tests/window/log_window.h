@@ -48,6 +48,21 @@ inline std::string ReadAll(const QString &path)
     return file.readAll().toStdString();
 }
 
+// A log file's text with its line ends made plain: every line of a log ends in CR LF.
+inline std::string ReadLog(const QString &path)
+{
+    std::string text = ReadAll(path);
+    std::string plain;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            continue;
+        EXPECT_NE(text[i], '\r') << path.toStdString() << " at " << i;
+        EXPECT_TRUE(text[i] != '\n' || (i > 0 && text[i - 1] == '\r')) << path.toStdString() << " at " << i;
+        plain += text[i];
+    }
+    return plain;
+}
+
 inline Lines SplitLines(const std::string &text)
 {
     Lines lines;
