@@ -138,6 +138,9 @@ void TZEMForm::ShowHarmonics()
         grid->item(n + 1, 4)->setText(Text(row.currentShare));
     }
 
+    // The bars stand in the unit of the readings they are made from, and their axes say so.
+    charts.HarmVoltAxis->setTitleText(QStringLiteral("(%1)").arg(Text(table.voltUnit)));
+    charts.HarmCurrAxis->setTitleText(QStringLiteral("(%1)").arg(Text(table.currentUnit)));
     if (!measure.THDGraph->isChecked()) {
         charts.HarmVoltBars->remove(0, charts.HarmVoltBars->count());
         charts.HarmCurrBars->remove(0, charts.HarmCurrBars->count());
