@@ -123,7 +123,14 @@ bool TZEMForm::ReadSystemConfigFile(const std::string &path)
     SetListRowCount(0);
     SetListRowCount(rows);
     for (int row = 1; row <= rows; ++row) {
-        SetListCell(row, 1, QString::fromStdString(c.ListFunctions[static_cast<std::size_t>(row - 1)]));
+        const std::string &name = c.ListFunctions[static_cast<std::size_t>(row - 1)];
+        if (name.empty()) {
+            // A row saved without a name measures what a newly added row does.
+            list.ListItemFunc[static_cast<std::size_t>(row)] = 0;
+            SetListName(row, 0);
+            continue;
+        }
+        SetListCell(row, 1, QString::fromStdString(name));
         ReadListFunctions(row);
     }
     list.ListItemCount = rows;

@@ -240,8 +240,12 @@ TEST_F(SysConfigFile, TheFileHoldsTheSystemPagesControlsNotTheirReportCopies)
 TEST_F(SysConfigFile, ABadFileIsRefusedWithItsFaultAndChangesNothing)
 {
     // A good file to spoil: the page as it is, with another crest factor, list and log options.
+    // The file is written under CF6 (its ranges spelt for CF6) while the page stays at CF3.
     const QString goodPath = at(QStringLiteral("Good_SysConfig.txt"));
+    const int crest = form->mainSet.CFSetup->itemIndex();
+    form->mainSet.CFSetup->setItemIndex(1);
     save(goodPath);
+    form->mainSet.CFSetup->setItemIndex(crest);
     std::string good = ReadAll(goodPath);
     ASSERT_FALSE(good.empty());
     const auto replaced = [&good](const std::string &from, const std::string &to) {
@@ -249,7 +253,7 @@ TEST_F(SysConfigFile, ABadFileIsRefusedWithItsFaultAndChangesNothing)
         const std::size_t at = text.find(from);
         return at == std::string::npos ? std::string() : text.replace(at, from.size(), to);
     };
-    good = replaced("CF3", "CF6");
+    ASSERT_NE(good.find(" CF6 "), std::string::npos);
     good = replaced("LogState:Off", "LogState:On");
     good = replaced("    8      IHz\n", "    8      IHz\n    9       WP\n");
     ASSERT_TRUE(zem::ReadSysConfigText(good).ok);
