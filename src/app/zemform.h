@@ -270,6 +270,9 @@ public:
     void ShowIntegSetTime(int hours, int minutes, int seconds);
     bool CheckIntegSetTime();
     void CheckIntegTimeout();
+    // Sends the tab's mode, function and (Standard) set time where the meter holds others; false
+    // when the link was lost (not yet reported).
+    bool SendIntegSettings();
 
     // ---- range indicators, integrator status ---------------------------------------------------------
     void ShowWarningCode(const std::string &code);
@@ -418,6 +421,10 @@ public:
                        const std::function<std::string(const std::string &)> &headOf);
     // The integrator's log still needs the logging timer: a run, or its last readings, to record.
     bool IntegLogNeedsTimer() const;
+    // A new connection starts with no run: the integrator's counters, elapsed time and values as
+    // after a reset, no log under way, and no load of a set-up still shown over the page.
+    void ResetIntegratorReadings();
+    void ResetLogsAndLoad();
 
     // ---- system configuration file -------------------------------------------------------------------
     void SysConfigSaveBtnClick();

@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
+#include <QTabWidget>
 #include <QTimer>
 
 namespace {
@@ -295,4 +296,15 @@ void TZEMForm::ResetIntegLog(bool lastReadingsDue)
         LogTimer->stop();
         logs.LogStopAfterFinal = false;
     }
+}
+
+void TZEMForm::ResetLogsAndLoad()
+{
+    // Whatever the lost link cut off was closed with its markers; nothing of it goes on.
+    LogTimer->stop();
+    const int interval = logs.LogInterval;
+    logs = LogState{};
+    logs.LogInterval = interval;
+    LoadParaPanel->hide();
+    ui.ZEMPage->setEnabled(true);
 }

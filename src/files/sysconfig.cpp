@@ -182,6 +182,13 @@ void TZEMForm::SysConfigLoadBtnClick()
         ReportOffLine();
         return;
     }
+    // The integrator tab now shows the file's mode, function and set time: the meter takes them
+    // too, before the settling wait of the apply step begins.
+    if (!SendIntegSettings()) {
+        abandon();
+        ReportOffLine();
+        return;
+    }
     InitEnlargeBox(0);
     ApplyAllSettings();
     CopySettingsToReport();

@@ -108,14 +108,11 @@ void TZEMForm::IntegStartBtnClick()
             RequestIntegAction(&CycleState::IntegStartRequest);
         }
     }
-    // A timed run sends a changed set time before it starts; a start handed over does that in the
-    // command timer, off the polling cycle's link.
-    if (!resume && StandardMode(*this) && !cycle.CommandPending) {
-        SetIntegTimer();
-        if (link.RetryCount > 2) {
-            ReportOffLine();
-            return;
-        }
+    // A fresh run makes sure the meter integrates what the tab shows (mode, function, a timed run's
+    // set time); a start handed over does that in the command timer, off the polling cycle's link.
+    if (!resume && !cycle.CommandPending && !SendIntegSettings()) {
+        ReportOffLine();
+        return;
     }
     if (measure.LogCheck->isChecked())
         StartIntegLog();
@@ -176,6 +173,17 @@ void TZEMForm::IntegResetBtnClick()
     settings.KnownAverage = 1;
     ShowAverageStatus(1);
 
+    ResetIntegratorReadings();
+    if (!cycle.Measuring) {
+        WarnRangeTimer->start();
+        WarnTimerSuspended = false;
+    }
+    UpdateBusyControls();
+    ShowIntegStatus();
+}
+
+void TZEMForm::ResetIntegratorReadings()
+{
     cycle.IntegRunTicks = 0;
     cycle.IntegPostStopPolls = 0;
     tracking.IntegElapsedSeconds = 0;
@@ -187,10 +195,4 @@ void TZEMForm::IntegResetBtnClick()
         value->setText(QStringLiteral("0.0000"));
     for (QLabel *label : {measure.IntegMeasUnit, measure.IntegMeasUnit1, measure.IntegMeasUnit2})
         label->setText(unit);
-    if (!cycle.Measuring) {
-        WarnRangeTimer->start();
-        WarnTimerSuspended = false;
-    }
-    UpdateBusyControls();
-    ShowIntegStatus();
 }

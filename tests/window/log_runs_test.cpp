@@ -354,4 +354,45 @@ TEST_F(LogWindow, ARunWhoseFolderCannotBeMadeIsReportedOnceAndGoesOn)
     EXPECT_EQ(platform.messages().size(), 1U);
 }
 
+// A link lost during a logged integration and a set-up load: the next connection starts with the
+// integrator reset, no log under way and the page free.
+TEST_F(LogWindow, ANewConnectionStartsWithoutTheLostRunsCountersLogOrLoad)
+{
+    setUpLog("Run1", "1");
+    startIntegrator();
+    tick(0);
+    tick();
+    tick();
+    ASSERT_TRUE(TestPlatform::waitUntil([&] { return form->measure.IntegMeas->text() != "0.0000"; }, 5000));
+    form->LoadParaPanel->show();
+    form->ui.ZEMPage->setEnabled(false);
+    form->GoOffLine();
+    const Files cut = resultFiles();
+
+    form->ResetConnectionState();
+    auto &m = form->measure;
+    EXPECT_EQ(m.IntegStateLab->text(), "Reset");
+    for (QLabel *value : {m.IntegMeas, m.IntegMeas1, m.IntegMeas2})
+        EXPECT_EQ(value->text(), "0.0000");
+    EXPECT_EQ(m.IntegMeasUnit->text(), "mWh");
+    EXPECT_EQ(m.IntegTestTimeSS->intValue(), 0);
+    EXPECT_EQ(form->tracking.IntegElapsedSeconds, 0U);
+    EXPECT_EQ(form->cycle.IntegRunTicks, 0);
+    EXPECT_FALSE(form->logs.IntegLogActive);
+    EXPECT_FALSE(form->LogTimer->isActive());
+    EXPECT_FALSE(form->LoadParaPanel->isVisible());
+    EXPECT_TRUE(form->ui.ZEMPage->isEnabled());
+
+    // On the new link a run logs into files of its own and the cut log stays as it was.
+    ASSERT_TRUE(form->ConnectLan("127.0.0.1"));
+    form->link.Connected = true;
+    form->UnlockOnLinePanels();
+    now = now.addSecs(60);
+    startIntegrator();
+    tick(0);
+    tick();
+    EXPECT_EQ(changedSince(cut), std::vector<std::string>{});
+    EXPECT_EQ(FilesNamed(resultFiles(), "_IntegMeas-").size(), 2U);
+}
+
 } // namespace
