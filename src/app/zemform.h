@@ -425,6 +425,9 @@ public:
     // after a reset, no log under way, and no load of a set-up still shown over the page.
     void ResetIntegratorReadings();
     void ResetLogsAndLoad();
+    // Malformed harmonics replies in a row in this round; after kHarmonicsTries the round skips them.
+    int HarmonicsRejects = 0;
+    static constexpr int kHarmonicsTries = 3;
 
     // ---- system configuration file -------------------------------------------------------------------
     void SysConfigSaveBtnClick();

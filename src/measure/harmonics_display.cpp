@@ -107,10 +107,14 @@ void TZEMForm::UpdateHarmonicsDisplay()
 {
     const std::optional<zem::HarmonicsFields> fields = zem::ParseHarmonicsReply(link.LastReply);
     if (!fields) {
-        // Shown nothing; the cycle asks for the harmonics again.
-        cycle.RepeatPhase = true;
+        // Shown nothing; the cycle asks for the harmonics again, a few times: a meter that keeps
+        // answering so must not stop the readings and the logs. The round then goes on without them.
+        cycle.RepeatPhase = ++HarmonicsRejects < kHarmonicsTries;
+        if (!cycle.RepeatPhase)
+            HarmonicsRejects = 0;
         return;
     }
+    HarmonicsRejects = 0;
     graphs.HarmVoltText = fields->volt;
     graphs.HarmCurrText = fields->current;
     ShowHarmonics();

@@ -168,6 +168,25 @@ TEST_F(Graphs, AHalfWithAWrongEndMarkerIsAskedForAgain)
     EXPECT_EQ(form.charts.HarmVoltBars->count(), 14);
 }
 
+// A meter that keeps answering a malformed harmonics line must not hold the readings up: after a few
+// tries the cycle goes on without harmonics for that round, and tries again the next round.
+TEST_F(Graphs, AHarmonicsLineThatStaysMalformedIsSkippedForTheRound)
+{
+    SetTicked(form.measure.THDGraph, true);
+    form.cycle.Measuring = true;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        for (int attempt = 1; attempt <= 3; ++attempt) {
+            SCOPED_TRACE(attempt);
+            harmonicsReply(HarmonicsLine("V_X"));
+            EXPECT_EQ(form.cycle.RepeatPhase, attempt < 3);
+            EXPECT_EQ(form.cycle.PollPhase, attempt < 3 ? 1 : 0); // on to the numeric readings
+            EXPECT_TRUE(form.cycle.QueryDue);
+        }
+    }
+    form.cycle.Measuring = false;
+}
+
 TEST_F(Graphs, ANewConnectionStartsWithoutTheLastValues)
 {
     harmonicsReply(HarmonicsLine());
