@@ -21,7 +21,7 @@ void AppendListRecord(benchmark::State &state)
     form.measure.LogFileNameEdit->setText(QStringLiteral("Bench"));
     form.logs.ListLogTarget = 1;
     form.logs.ListLogFileNo = 1;
-    form.BuildLogNames();
+    form.BuildLogNames(false);
     form.CreateListLog(form.logs.ListLogFile);
     for (auto _ : state)
         form.WriteListRecord();

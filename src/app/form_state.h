@@ -6,12 +6,13 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <ctime>
 #include <string>
 
 // The link to the meter and the last exchange on it.
 struct LinkState {
-    int LinkType = 1;   // 1 RS232, 2 USB, 3 LAN, 4 GPIB
-    int BaudIndex = 0;  // 9600, 19200, 38400, 57600, 115200
+    int LinkType = 1;  // 1 RS232, 2 USB, 3 LAN, 4 GPIB
+    int BaudIndex = 0; // 9600, 19200, 38400, 57600, 115200
     std::atomic<bool> Connected{false};
     std::string LastCommand; // upper case, without CR LF
     std::string LastReply;   // without CR LF
@@ -87,6 +88,11 @@ struct CycleState {
     std::atomic<long> NumericReplies{0};
 
     bool busy() const { return Measuring || IntegRunning || IntegStopped; }
+    // The integrator has stopped and the readings that follow its stop are still to come.
+    bool IntegLastReadingsDue() const
+    {
+        return IntegStopped && (IntegPostStopPolls < IntegPostStopLimit || IntegFinalRead);
+    }
     // The receiving side may collect a reply: a polling query is out and no main-thread exchange
     // needs the link.
     bool gateOpen() const { return !QueryDue && !CommandPending && busy(); }
@@ -163,7 +169,15 @@ struct RangeSkipState {
 // Paths are full paths; tick times are "MM/dd/yyyy HH:mm:ss" texts.
 struct LogState {
     int LogInterval = 1; // seconds between records, shared by both logs
-    bool LogNamesBuilt = false;
+    // Each side's run has names of its own: a run that logs never writes into an earlier run's files.
+    bool ListLogNamed = false;
+    bool IntegLogNamed = false;
+    // The run folder the live sides share: its log name and the stamp its names carry.
+    std::string LogRunName;
+    std::tm LogRunStamp{};
+    // A failed write has been reported during the side's run; the user is told once per run.
+    bool ListLogWarned = false;
+    bool IntegLogWarned = false;
     bool LogStopAfterFinal = false;
     // What the list side's open, write and close steps act on: 0 none, 1 list log, 2 waveform file,
     // 3 harmonics file.
@@ -172,7 +186,8 @@ struct LogState {
     bool IntegLogNewFile = false;
     bool ListLogEnded = false;
     bool IntegLogEnded = false;
-    // An integrator reset during a measurement moved on to the next numbered integrator log.
+    // An integrator reset during a measurement moved on to the next numbered integrator log; the
+    // next integration of that measurement begins it.
     bool IntegLogNextFile = false;
     bool IntegLogActive = false;
     int ListLogArmed = 0;

@@ -8,28 +8,28 @@
 #include "link/serial_port.h"
 #include "measure/poll_thread.h"
 
-#include <QChart>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QChart>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFocusEvent>
-#include <QKeyEvent>
-#include <QPushButton>
-#include <QTabBar>
-#include <QTableWidget>
-#include <QLineSeries>
-#include <QValueAxis>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLineSeries>
 #include <QLocale>
 #include <QMetaObject>
+#include <QPushButton>
 #include <QStatusBar>
+#include <QTabBar>
+#include <QTableWidget>
 #include <QTimer>
+#include <QValueAxis>
 
 #include <clocale>
 
@@ -82,7 +82,10 @@ TZEMForm::~TZEMForm()
         ZEMForm = nullptr;
 }
 
-bool TZEMForm::onMainThread() const { return std::this_thread::get_id() == mainThread_; }
+bool TZEMForm::onMainThread() const
+{
+    return std::this_thread::get_id() == mainThread_;
+}
 
 void TZEMForm::RunOnMainThread(std::function<void()> fn)
 {
@@ -93,7 +96,10 @@ void TZEMForm::RunOnMainThread(std::function<void()> fn)
     pollThread->post(std::move(fn));
 }
 
-void TZEMForm::SleepMs(int ms) { platform_.sleep(ms); }
+void TZEMForm::SleepMs(int ms)
+{
+    platform_.sleep(ms);
+}
 
 void TZEMForm::ShowWarning(const QString &text)
 {
@@ -122,7 +128,8 @@ void TZEMForm::BuildPanels()
     ReportTestSavePanel = new QFrame(client);
     reportSaveUi.setupUi(ReportTestSavePanel);
     ReportTestSavePanel->setFrameShape(QFrame::Panel);
-    for (QFrame *panel : {ConnectionPanel, LoadParaPanel, SetEnlargeItemPanel, VASkippingEditPanel, ReportTestSavePanel}) {
+    for (QFrame *panel :
+         {ConnectionPanel, LoadParaPanel, SetEnlargeItemPanel, VASkippingEditPanel, ReportTestSavePanel}) {
         panel->setAutoFillBackground(true);
         panel->hide();
     }
@@ -206,7 +213,8 @@ void TZEMForm::WireHandlers()
             [this](bool checked) { ListMeasItemScreenSyncClick(checked); });
     connect(measure.ListMeasGrid, &QTableWidget::itemChanged, this,
             [this](QTableWidgetItem *item) { ListMeasGridItemChanged(item->row() + 1, item->column(), item->text()); });
-    connect(measure.MeasResultPage, &QTabWidget::currentChanged, this, [this](int index) { MeasResultPageChange(index); });
+    connect(measure.MeasResultPage, &QTabWidget::currentChanged, this,
+            [this](int index) { MeasResultPageChange(index); });
     focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
         // Leaving the grid, not moving into its own cell editor, and not the window losing focus,
         // either to another program or to a box that a handler of the grid has opened.
@@ -281,12 +289,10 @@ bool TZEMForm::eventFilter(QObject *watched, QEvent *event)
 
 void TZEMForm::LockOffLinePanels()
 {
-    for (QWidget *w : std::initializer_list<QWidget *>{measure.EnlargePanel, measure.ListMeasureDataPanel,
-                                                       measure.MeasureIntegratorPanel, measure.THDPanel,
-                                                       measure.LogGroupBox, measure.MeasItemStartBtn,
-                                                       measure.GraphCheckGroup, measure.VoltCurrentGraphPanel,
-                                                       measure.HarmonicsGraphPanel, sysConfig.SysConfigPanel,
-                                                       testReport.TestReportConfigSysPanel})
+    for (QWidget *w : std::initializer_list<QWidget *>{
+             measure.EnlargePanel, measure.ListMeasureDataPanel, measure.MeasureIntegratorPanel, measure.THDPanel,
+             measure.LogGroupBox, measure.MeasItemStartBtn, measure.GraphCheckGroup, measure.VoltCurrentGraphPanel,
+             measure.HarmonicsGraphPanel, sysConfig.SysConfigPanel, testReport.TestReportConfigSysPanel})
         w->setEnabled(false);
 }
 
@@ -422,11 +428,19 @@ void TZEMForm::ResetConnectionState()
         for (int column = 2; column <= 4; ++column)
             SetListCell(row, column, QString());
     InitEnlargeBox(0);
+    ResetIntegratorReadings();
+    ResetLogsAndLoad();
 }
 
-QString TZEMForm::statusText() const { return StatusBarText->text(); }
+QString TZEMForm::statusText() const
+{
+    return StatusBarText->text();
+}
 
-void TZEMForm::setStatusText(const QString &text) { StatusBarText->setText(text); }
+void TZEMForm::setStatusText(const QString &text)
+{
+    StatusBarText->setText(text);
+}
 
 void TZEMForm::UpdateStatusBar()
 {
@@ -438,7 +452,8 @@ void TZEMForm::UpdateStatusBar()
     const QString f =
         QStringLiteral("  /  FW Version: ") + QString::fromStdString(zem::ShownIdentityText(identity.FirmwareVersion));
     const QString c = QStringLiteral("  /  Com Port: ") + QString::number(ZEMCom->port());
-    const QString b = QStringLiteral("  /  Baud Rate: ")
+    const QString b =
+        QStringLiteral("  /  Baud Rate: ")
         + (link.BaudIndex >= 0 && link.BaudIndex <= 4 ? QLatin1String(kBauds[link.BaudIndex]) : QLatin1String(""));
     const QString l = QStringLiteral("  /  LAN Address: ") + connection.LANIPAddressEdit->text();
     const QString g = QStringLiteral("  /  GPIB Address: ") + connection.GPIBAddress->currentText();
@@ -475,4 +490,3 @@ void TZEMForm::ZEMPageChange(int index)
     }
     CancelRangeSettle(mainSet);
 }
-

@@ -272,6 +272,9 @@ public:
     void ShowIntegSetTime(int hours, int minutes, int seconds);
     bool CheckIntegSetTime();
     void CheckIntegTimeout();
+    // Sends the tab's mode, function and (Standard) set time where the meter holds others; false
+    // when the link was lost (not yet reported).
+    bool SendIntegSettings();
 
     // ---- range indicators, integrator status ---------------------------------------------------------
     void ShowWarningCode(const std::string &code);
@@ -395,20 +398,38 @@ public:
     void LogTimeEditExit();
     bool LogTimeEditKeyDown(int key);
     void LogTimerTimer();
-    void BuildLogNames();
+    // The run folder and the names of one side's files (list: list log, waveform and harmonics files,
+    // bitmaps; integrator: its log).
+    void BuildLogNames(bool integratorSide);
     void CountLogSeconds(bool integratorSide);
-    void CreateListLog(const std::string &path);
+    // The Create... routines make a file that does not exist yet; a numbered log moves path on to
+    // the next free number. False when nothing was made (the user has been told).
+    bool CreateListLog(std::string &path);
     void WriteListRecord();
-    void CreateIntegLog(const std::string &path);
+    bool CreateIntegLog(std::string &path);
     void WriteIntegRecord();
-    void CreateWaveLog(const std::string &path);
+    bool CreateWaveLog(const std::string &path);
     void WriteWaveData();
-    void CreateHarmLog(const std::string &path);
+    bool CreateHarmLog(const std::string &path);
     void WriteHarmData();
     void SaveChartBitmaps();
     void WriteLogEnd(bool integratorSide);
     void WriteLogOffLine();
     void WireLogHandlers();
+    // Writing the logs: a write that fails is reported once per run of its side ("File write Error !").
+    void WarnLogWrite(bool integratorSide, const std::string &path, const QString &why);
+    bool AppendLog(bool integratorSide, const std::string &path, const std::string &text);
+    bool CreateLogFile(bool integratorSide, std::string &path, int *fileNo,
+                       const std::function<std::string(const std::string &)> &headOf);
+    // The integrator's log still needs the logging timer: a run, or its last readings, to record.
+    bool IntegLogNeedsTimer() const;
+    // A new connection starts with no run: the integrator's counters, elapsed time and values as
+    // after a reset, no log under way, and no load of a set-up still shown over the page.
+    void ResetIntegratorReadings();
+    void ResetLogsAndLoad();
+    // Malformed harmonics replies in a row in this round; after kHarmonicsTries the round skips them.
+    int HarmonicsRejects = 0;
+    static constexpr int kHarmonicsTries = 3;
 
     // ---- system configuration file -------------------------------------------------------------------
     void SysConfigSaveBtnClick();
@@ -446,14 +467,12 @@ public:
         std::string folder;
         QString *lastName; // the path last chosen; the dialog proposes its name part again
         std::string (*saveName)(std::string_view chosen);
-        // Ask before overwriting the chosen name too, not only the name the rule makes of it.
-        bool askForChosenName;
         QWidget *panel; // takes the focus when nothing is to be saved
     };
     // Asks for the file to save: the completed path, or nullopt when an entry is still rejected or an
     // exit check rejects one, when the user cancels, when the name rule would leave the chosen folder
-    // ("File name format Error !") or when an overwrite is declined. An existing file the user lets
-    // overwrite is deleted.
+    // ("File name format Error !") or when the user declines to overwrite the file that will be
+    // written. No file is deleted: the save replaces the target in one step.
     std::optional<std::string> AskSetupSaveName(const SetupSaveDialog &dialog);
     // Asks for a data file to load: the chosen path, or empty when the user cancels or the name is
     // not one of the kind ("File name format Error !").
@@ -762,7 +781,8 @@ public:
     void EndListLog();
     void EndIntegLog();
     void StartIntegLog();
-    void ResetIntegLog();
+    // lastReadingsDue: the reset came before the readings after the integrator's stop were all in.
+    void ResetIntegLog(bool lastReadingsDue);
     // Leaves an integrator command to the command timer while polling runs.
     void RequestIntegAction(bool CycleState::*request);
     // The set-time edits' key and focus events; true when the event was taken.

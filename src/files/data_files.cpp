@@ -201,16 +201,12 @@ std::optional<std::string> TZEMForm::AskSetupSaveName(const SetupSaveDialog &d)
         ShowWarning(QStringLiteral("File name format Error !"));
         return refuse();
     }
-    const auto mayOverwrite = [this](const QString &file) {
-        if (!QFileInfo::exists(file))
-            return true;
-        if (!platform_.askOkCancel(isVisible() ? this : nullptr, WarningCaption,
-                                   QStringLiteral("Overwrite the exists file !"), Platform::BoxIcon::Warning))
-            return false;
-        QFile::remove(file);
-        return true;
-    };
-    if ((d.askForChosenName && !mayOverwrite(chosen)) || !mayOverwrite(QString::fromStdString(path)))
+    // Only the file that will be written is asked about, and it is never deleted: the write replaces
+    // it in one step, so a failed save leaves it as it was. The name the user chose, when the rule
+    // changes it, is another file that the save leaves alone.
+    if (QFileInfo::exists(QString::fromStdString(path))
+        && !platform_.askOkCancel(isVisible() ? this : nullptr, WarningCaption,
+                                  QStringLiteral("Overwrite the exists file !"), Platform::BoxIcon::Warning))
         return refuse();
     return path;
 }

@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
+#include <QTabWidget>
 #include <QTimer>
 
 namespace {
@@ -74,7 +75,6 @@ protected:
         }
         return false;
     }
-
 };
 
 void Refocus(TZEMForm &form, QLineEdit *edit)
@@ -185,6 +185,11 @@ int LogIntervalOf(const QLineEdit *edit)
 }
 } // namespace
 
+bool TZEMForm::IntegLogNeedsTimer() const
+{
+    return logs.IntegLogActive && (cycle.IntegRunning || logs.IntegLogEnded || cycle.IntegLastReadingsDue());
+}
+
 void TZEMForm::StartListLog()
 {
     logs.ListLogRecordNo = 0;
@@ -199,18 +204,24 @@ void TZEMForm::StartListLog()
     logs.ListLogPrevTime.clear();
     logs.ListLogGap = 1;
     logs.ListLogHasPrev = false;
-    if (!cycle.IntegRunning && !cycle.IntegStopped)
-        logs.LogNamesBuilt = false;
-    if (!LogTimer->isActive()) {
-        logs.LogStopAfterFinal = false;
+    // Every list run gets names of its own, made with its first file.
+    logs.ListLogNamed = false;
+    logs.ListLogWarned = false;
+    // The interval is shared: a log the integrator writes keeps the one it began with.
+    if (!IntegLogNeedsTimer())
         logs.LogInterval = LogIntervalOf(measure.LogTimeEdit);
+    // This run needs the timer, whatever an earlier run's end asked of it.
+    logs.LogStopAfterFinal = false;
+    if (!LogTimer->isActive())
         LogTimer->start();
-    }
 }
 
 void TZEMForm::EndListLog()
 {
-    if (!cycle.IntegRunning)
+    // Only a run that logs has a log to end.
+    if (logs.ListLogTarget != 1)
+        return;
+    if (!IntegLogNeedsTimer())
         logs.LogStopAfterFinal = true;
     logs.ListLogEnded = true;
 }
@@ -218,47 +229,82 @@ void TZEMForm::EndListLog()
 void TZEMForm::StartIntegLog()
 {
     logs.IntegLogEnded = false;
-    if (!LogTimer->isActive()) {
-        logs.LogStopAfterFinal = false;
+    logs.LogStopAfterFinal = false;
+    if (!LogTimer->isActive())
         LogTimer->start();
-    }
     // A resumed integration goes on with its log and numbering.
     if (cycle.IntegRunning || cycle.IntegStopped)
         return;
-    if (!cycle.Measuring) {
+    if (logs.ListLogTarget == 0)
         logs.LogInterval = LogIntervalOf(measure.LogTimeEdit);
-        logs.LogNamesBuilt = false;
+    if (!cycle.Measuring)
         logs.IntegLogNextFile = false;
+    // A reset during this measurement moved on to the next numbered log: this integration begins
+    // it. Any other integration gets names of its own, made with its first file.
+    if (!logs.IntegLogNextFile) {
+        logs.IntegLogNamed = false;
+        logs.IntegLogFileNo = 1;
     }
+    logs.IntegLogNextFile = false;
     logs.IntegLogNewFile = true;
     logs.IntegLogArmed = 0;
     logs.IntegLogRecordNo = 0;
     logs.IntegLogFileRecords = 0;
-    if (!logs.IntegLogNextFile)
-        logs.IntegLogFileNo = 1;
     logs.IntegLogActive = true;
     logs.IntegLogSeconds = 0;
     logs.IntegLogTickTime.clear();
     logs.IntegLogPrevTime.clear();
     logs.IntegLogGap = 1;
     logs.IntegLogHasPrev = false;
+    logs.IntegLogWarned = false;
 }
 
 void TZEMForm::EndIntegLog()
 {
+    // Only a run that logs has a log to end.
+    if (!logs.IntegLogActive)
+        return;
     logs.IntegLogEnded = true;
-    if (!cycle.Measuring)
+    if (logs.ListLogTarget == 0)
         logs.LogStopAfterFinal = true;
 }
 
-void TZEMForm::ResetIntegLog()
+void TZEMForm::ResetIntegLog(bool lastReadingsDue)
 {
-    WriteLogEnd(true);
+    if (!logs.IntegLogActive)
+        return;
+    // A run cut before its first record has no file to close.
+    if (!logs.IntegLogNewFile) {
+        // The last readings of a stopped run go in before END: their tick had not yet come, or the
+        // reset came before they were all in.
+        if (logs.IntegLogEnded || lastReadingsDue) {
+            logs.IntegLogTickTime.clear();
+            WriteIntegRecord();
+        }
+        WriteLogEnd(true);
+    }
     logs.IntegLogActive = false;
-    // A run that never got its file has no next one to move on to.
-    if (cycle.Measuring && !logs.IntegLogNewFile) {
+    logs.IntegLogEnded = false;
+    if (cycle.Measuring && logs.IntegLogNamed && !logs.IntegLogNewFile) {
         logs.IntegLogNextFile = true;
-        ++logs.IntegLogFileNo;
+        logs.IntegLogFileNo = zem::LogFileNumberOf(logs.IntegLogFile) + 1;
         logs.IntegLogFile = zem::NextNumberedLogPath(logs.IntegLogFile, logs.IntegLogFileNo);
     }
+    logs.IntegLogNewFile = false;
+    // Nothing else logs: the timer has no more to do, and the next run starts it afresh.
+    if (logs.ListLogTarget == 0) {
+        LogTimer->stop();
+        logs.LogStopAfterFinal = false;
+    }
+}
+
+void TZEMForm::ResetLogsAndLoad()
+{
+    // Whatever the lost link cut off was closed with its markers; nothing of it goes on.
+    LogTimer->stop();
+    const int interval = logs.LogInterval;
+    logs = LogState{};
+    logs.LogInterval = interval;
+    LoadParaPanel->hide();
+    ui.ZEMPage->setEnabled(true);
 }

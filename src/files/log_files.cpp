@@ -8,6 +8,8 @@
 
 #include <QChartView>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,7 +17,7 @@
 #include <QRadioButton>
 #include <QTimer>
 
-#include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -35,26 +37,37 @@ std::tm LocalTm(const QDateTime &time)
     return tm;
 }
 
-// Opens path with mode, up to three times, writes text and closes it; false when no open succeeded,
-// and then nothing is written.
-bool WriteLogText(const std::string &path, const std::string &text, const char *mode)
-{
-    if (path.empty())
-        return false;
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        std::FILE *file = std::fopen(path.c_str(), mode);
-        if (!file)
-            continue;
-        std::fwrite(text.data(), 1, text.size(), file);
-        std::fclose(file);
-        return true;
-    }
-    return false;
-}
+enum class LogWrite { Done, Failed, Exists };
 
-bool AppendLogText(const std::string &path, const std::string &text)
+// Writes text to path, opened up to three times: appended, or into a new file that must not exist
+// yet (a log never truncates a file, its own or an earlier run's). A write that does not go out
+// whole (a full disk) is taken back, so no cut line stays in the file. why says what failed.
+LogWrite WriteLogText(const std::string &path, const std::string &text, bool create, QString &why)
 {
-    return WriteLogText(path, text, "a+");
+    QFile file(QString::fromStdString(path));
+    // Unbuffered: a write that falls short says so at once, and the file can be cut back.
+    const QIODevice::OpenMode mode =
+        QIODevice::Unbuffered
+        | (create ? QIODevice::WriteOnly | QIODevice::NewOnly : QIODevice::WriteOnly | QIODevice::Append);
+    bool open = false;
+    for (int attempt = 0; attempt < 3 && !open; ++attempt) {
+        open = file.open(mode);
+        if (!open && create && file.exists())
+            return LogWrite::Exists;
+    }
+    if (!open) {
+        why = file.errorString();
+        return LogWrite::Failed;
+    }
+    const qint64 start = file.size();
+    const auto size = static_cast<qint64>(text.size());
+    const bool whole = file.write(text.data(), size) == size && file.flush();
+    if (!whole) {
+        why = file.errorString();
+        (void)file.resize(start);
+    }
+    file.close();
+    return whole ? LogWrite::Done : LogWrite::Failed;
 }
 
 std::string Text(const QLineEdit *edit)
@@ -66,29 +79,104 @@ std::string Text(const QLineEdit *edit)
 
 // ---- names and heads ---------------------------------------------------------------------------------
 
-void TZEMForm::BuildLogNames()
+void TZEMForm::WarnLogWrite(bool integratorSide, const std::string &path, const QString &why)
 {
-    // The name becomes part of every path of the run. The entry refuses separators and the
-    // characters Windows forbids, but whatever still slips through (a pasted control character, a
-    // name of dots) must not put files anywhere but in the run's own folder below MeasResult.
-    std::string name = Text(measure.LogFileNameEdit);
-    if (!zem::SafeLogName(name))
-        name = "Temp";
-    logs.LogName = name;
-    const zem::LogNames names = zem::BuildLogNameSet(
-        folders.MeasResultFolder, name, LocalTm(platform_.currentDateTime()), logs.ListLogFileNo, logs.IntegLogFileNo);
+    // A log that cannot be written is reported once per run; the run goes on and tries every record.
+    bool &warned = integratorSide ? logs.IntegLogWarned : logs.ListLogWarned;
+    if (warned)
+        return;
+    warned = true;
+    ShowWarning(
+        QStringLiteral("File write Error !\n%1\n%2").arg(QDir::toNativeSeparators(QString::fromStdString(path)), why));
+}
+
+bool TZEMForm::AppendLog(bool integratorSide, const std::string &path, const std::string &text)
+{
+    QString why;
+    if (WriteLogText(path, text, false, why) == LogWrite::Done)
+        return true;
+    WarnLogWrite(integratorSide, path, why);
+    return false;
+}
+
+bool TZEMForm::CreateLogFile(bool integratorSide, std::string &path, int *fileNo,
+                             const std::function<std::string(const std::string &)> &headOf)
+{
+    // A numbered log whose name is taken moves on to the next free number (its head names the file
+    // it is in); any other file is never written over.
+    for (int tries = 0; tries < 1000; ++tries) {
+        QString why;
+        switch (WriteLogText(path, headOf(path), true, why)) {
+        case LogWrite::Done:
+            return true;
+        case LogWrite::Failed:
+            WarnLogWrite(integratorSide, path, why);
+            return false;
+        case LogWrite::Exists:
+            if (!fileNo) {
+                WarnLogWrite(integratorSide, path, QStringLiteral("The file exists already."));
+                return false;
+            }
+            *fileNo = zem::LogFileNumberOf(path) + 1;
+            path = zem::NextNumberedLogPath(path, *fileNo);
+            break;
+        }
+    }
+    return false;
+}
+
+void TZEMForm::BuildLogNames(bool integratorSide)
+{
+    // Both sides of one run share its folder: a side joins the folder of the other side's live run
+    // when it has no file there yet. Otherwise the run gets a folder of its own, stamped with the
+    // first second from now that names no folder yet, so an earlier run's files are never reused.
+    const bool otherLive =
+        integratorSide ? logs.ListLogTarget != 0 && logs.ListLogNamed : logs.IntegLogActive && logs.IntegLogNamed;
+    const auto sideTaken = [&](const zem::LogNames &n) {
+        return integratorSide ? QFileInfo::exists(QString::fromStdString(n.integLog))
+                              : QFileInfo::exists(QString::fromStdString(n.listLog))
+                                    || QFileInfo::exists(QString::fromStdString(n.waveLog));
+    };
+    zem::LogNames names;
+    bool shared = false;
+    if (otherLive) {
+        names = zem::BuildLogNameSet(folders.MeasResultFolder, logs.LogRunName, logs.LogRunStamp, 1, 1);
+        shared = !sideTaken(names);
+    }
+    if (!shared) {
+        // The name becomes part of every path of the run. The entry refuses separators and the
+        // characters Windows forbids, but whatever still slips through (a pasted control character,
+        // a name of dots) must not put files anywhere but in the run's own folder below MeasResult.
+        std::string name = Text(measure.LogFileNameEdit);
+        if (!zem::SafeLogName(name))
+            name = "Temp";
+        const QDateTime built = platform_.currentDateTime();
+        for (int second = 0; second < 3600; ++second) {
+            logs.LogRunStamp = LocalTm(built.addSecs(second));
+            names = zem::BuildLogNameSet(folders.MeasResultFolder, name, logs.LogRunStamp, 1, 1);
+            if (!QFileInfo::exists(QString::fromStdString(names.folder)))
+                break;
+        }
+        logs.LogRunName = name;
+        if (!QDir().mkpath(QString::fromStdString(names.folder)))
+            WarnLogWrite(integratorSide, names.folder, QStringLiteral("The folder cannot be made."));
+    }
+    logs.LogName = logs.LogRunName;
+    if (integratorSide) {
+        logs.IntegLogFileNo = 1;
+        logs.IntegLogFile = names.integLog;
+        logs.IntegLogNamed = true;
+        return;
+    }
+    logs.ListLogFileNo = 1;
     logs.ListLogFile = names.listLog;
-    logs.IntegLogFile = names.integLog;
     logs.WaveLogFile = names.waveLog;
     logs.HarmLogFile = names.harmLog;
     logs.WaveVoltBmpFile = names.waveVoltBmp;
     logs.WaveCurrBmpFile = names.waveCurrBmp;
     logs.HarmVoltBmpFile = names.harmVoltBmp;
     logs.HarmCurrBmpFile = names.harmCurrBmp;
-    const QString folder = QString::fromStdString(names.folder);
-    if (!QDir(folder).exists())
-        (void)QDir().mkpath(folder);
-    logs.LogNamesBuilt = true;
+    logs.ListLogNamed = true;
 }
 
 namespace {
@@ -100,34 +188,40 @@ zem::LogHeadInfo HeadInfo(TZEMForm &form, const std::string &path)
 }
 } // namespace
 
-void TZEMForm::CreateListLog(const std::string &path)
+bool TZEMForm::CreateListLog(std::string &path)
 {
     std::vector<std::string> columns;
     for (int row = 1; row <= list.ListItemCount; ++row)
         columns.push_back(ListCell(row, 1).toStdString() + '_' + std::to_string(row));
-    WriteLogText(path, zem::ListLogHead(HeadInfo(*this, path), columns), "w+");
+    return CreateLogFile(false, path, &logs.ListLogFileNo,
+                         [&](const std::string &p) { return zem::ListLogHead(HeadInfo(*this, p), columns); });
 }
 
-void TZEMForm::CreateIntegLog(const std::string &path)
+bool TZEMForm::CreateIntegLog(std::string &path)
 {
     zem::IntegLogSetup setup;
     setup.standard = measure.IntegModeStandard->isChecked();
     setup.ampere = measure.IntegFuncAmpere->isChecked();
     setup.setTime = Text(measure.IntegSetTimeHHEdit) + ':' + Text(measure.IntegSetTimeMMEdit) + ':'
                     + Text(measure.IntegSetTimeSSEdit);
-    WriteLogText(path, zem::IntegLogHead(HeadInfo(*this, path), setup), "w+");
+    return CreateLogFile(true, path, &logs.IntegLogFileNo,
+                         [&](const std::string &p) { return zem::IntegLogHead(HeadInfo(*this, p), setup); });
 }
 
-void TZEMForm::CreateWaveLog(const std::string &path)
+bool TZEMForm::CreateWaveLog(const std::string &path)
 {
-    WriteLogText(path, zem::WaveLogHead(HeadInfo(*this, path)), "w+");
+    std::string target = path;
+    return CreateLogFile(false, target, nullptr,
+                         [&](const std::string &p) { return zem::WaveLogHead(HeadInfo(*this, p)); });
 }
 
-void TZEMForm::CreateHarmLog(const std::string &path)
+bool TZEMForm::CreateHarmLog(const std::string &path)
 {
     const zem::HarmEdits edits{Text(measure.HarmPFEdit), Text(measure.HarmFreqVEdit), Text(measure.HarmTHDVEdit),
                                Text(measure.HarmFreqIEdit), Text(measure.HarmTHDIEdit)};
-    WriteLogText(path, zem::HarmLogHead(HeadInfo(*this, path), edits), "w+");
+    std::string target = path;
+    return CreateLogFile(false, target, nullptr,
+                         [&](const std::string &p) { return zem::HarmLogHead(HeadInfo(*this, p), edits); });
 }
 
 // ---- records -----------------------------------------------------------------------------------------
@@ -146,7 +240,8 @@ void TZEMForm::WriteListRecord()
     if (logs.ListLogFileRecords >= kFileRecords) {
         WriteLogEnd(false);
         logs.ListLogFileRecords = 0;
-        ++logs.ListLogFileNo;
+        // The number follows the path, whatever the number was when the names were made.
+        logs.ListLogFileNo = zem::LogFileNumberOf(logs.ListLogFile) + 1;
         logs.ListLogFile = zem::NextNumberedLogPath(logs.ListLogFile, logs.ListLogFileNo);
         CreateListLog(logs.ListLogFile);
     }
@@ -155,7 +250,8 @@ void TZEMForm::WriteListRecord()
         readings.push_back(ListCell(row, 2).toStdString());
     const std::string record =
         zem::LogRecord(logs.ListLogRecordNo + 1, readings, RecordTime(*this, logs.ListLogTickTime));
-    if (!AppendLogText(logs.ListLogFile, record))
+    // A record that did not reach the file keeps its number for the next one.
+    if (!AppendLog(false, logs.ListLogFile, record))
         return;
     ++logs.ListLogRecordNo;
     ++logs.ListLogFileRecords;
@@ -166,7 +262,7 @@ void TZEMForm::WriteIntegRecord()
     if (logs.IntegLogFileRecords >= kFileRecords) {
         WriteLogEnd(true);
         logs.IntegLogFileRecords = 0;
-        ++logs.IntegLogFileNo;
+        logs.IntegLogFileNo = zem::LogFileNumberOf(logs.IntegLogFile) + 1;
         logs.IntegLogFile = zem::NextNumberedLogPath(logs.IntegLogFile, logs.IntegLogFileNo);
         CreateIntegLog(logs.IntegLogFile);
     }
@@ -175,7 +271,7 @@ void TZEMForm::WriteIntegRecord()
         readings.push_back(tracking.MeasText[f]);
     const std::string record =
         zem::LogRecord(logs.IntegLogRecordNo + 1, readings, RecordTime(*this, logs.IntegLogTickTime));
-    if (!AppendLogText(logs.IntegLogFile, record))
+    if (!AppendLog(true, logs.IntegLogFile, record))
         return;
     ++logs.IntegLogRecordNo;
     ++logs.IntegLogFileRecords;
@@ -183,8 +279,9 @@ void TZEMForm::WriteIntegRecord()
 
 void TZEMForm::WriteWaveData()
 {
-    AppendLogText(logs.WaveLogFile, zem::WaveLogData(graphs.WaveVolt.data(), graphs.WaveCurr.data(),
-                                                     graphs.ChartVoltUnit, graphs.ChartCurrUnit));
+    AppendLog(
+        false, logs.WaveLogFile,
+        zem::WaveLogData(graphs.WaveVolt.data(), graphs.WaveCurr.data(), graphs.ChartVoltUnit, graphs.ChartCurrUnit));
 }
 
 void TZEMForm::WriteHarmData()
@@ -193,7 +290,7 @@ void TZEMForm::WriteHarmData()
     for (int n = 1; n <= zem::kHarmonicOrders; ++n)
         orders.push_back({HarmonicsCell(n + 1, 1).toStdString(), HarmonicsCell(n + 1, 2).toStdString(),
                           HarmonicsCell(n + 1, 3).toStdString(), HarmonicsCell(n + 1, 4).toStdString()});
-    AppendLogText(logs.HarmLogFile, zem::HarmLogData(orders));
+    AppendLog(false, logs.HarmLogFile, zem::HarmLogData(orders));
 }
 
 void TZEMForm::SaveChartBitmaps()
@@ -204,23 +301,30 @@ void TZEMForm::SaveChartBitmaps()
         {measure.HarmonicsVChart, &logs.HarmVoltBmpFile},
         {measure.HarmonicsIChart, &logs.HarmCurrBmpFile},
     };
-    for (const auto &[view, path] : charts)
-        (void)view->grab().toImage().save(QString::fromStdString(*path), "BMP");
+    for (const auto &[view, path] : charts) {
+        // A bitmap of an earlier run is never written over.
+        const QString file = QString::fromStdString(*path);
+        if (QFileInfo::exists(file))
+            WarnLogWrite(false, *path, QStringLiteral("The file exists already."));
+        else if (!view->grab().toImage().save(file, "BMP"))
+            WarnLogWrite(false, *path, QStringLiteral("The bitmap cannot be written."));
+    }
 }
 
 void TZEMForm::WriteLogEnd(bool integratorSide)
 {
+    // Only a file this run made takes its END.
     if (integratorSide) {
-        if (logs.IntegLogActive)
-            AppendLogText(logs.IntegLogFile, zem::LogEndMarker());
+        if (logs.IntegLogActive && !logs.IntegLogNewFile)
+            AppendLog(true, logs.IntegLogFile, zem::LogEndMarker());
         return;
     }
     const std::string *file = logs.ListLogTarget == 1   ? &logs.ListLogFile
                               : logs.ListLogTarget == 2 ? &logs.WaveLogFile
                               : logs.ListLogTarget == 3 ? &logs.HarmLogFile
                                                         : nullptr;
-    if (file)
-        AppendLogText(*file, zem::LogEndMarker());
+    if (file && !(logs.ListLogTarget == 1 && logs.ListLogNewFile))
+        AppendLog(false, *file, zem::LogEndMarker());
 }
 
 void TZEMForm::WriteLogOffLine()
@@ -231,13 +335,13 @@ void TZEMForm::WriteLogOffLine()
     const std::string markers = zem::LogOffLineMarker() + zem::LogEndMarker();
     if (logs.IntegLogActive) {
         if (!logs.IntegLogNewFile)
-            AppendLogText(logs.IntegLogFile, markers);
+            AppendLog(true, logs.IntegLogFile, markers);
         logs.IntegLogActive = false;
         logs.IntegLogEnded = false;
     }
     if (logs.ListLogTarget == 1) {
         if (!logs.ListLogNewFile)
-            AppendLogText(logs.ListLogFile, markers);
+            AppendLog(false, logs.ListLogFile, markers);
         logs.ListLogTarget = 0;
         logs.ListLogEnded = false;
     }
@@ -295,6 +399,12 @@ void TZEMForm::LogTimerTimer()
     if (cycle.Measuring && logs.ListLogTarget == 1 && logs.ListLogNewFile && ListCell(1, 2).isEmpty())
         return;
 
+    if (logs.ListLogEnded && logs.ListLogNewFile && ListCell(1, 2).isEmpty()) {
+        // Stopped before the first reading: the run has nothing to keep and makes no file.
+        logs.ListLogTarget = 0;
+        logs.ListLogEnded = false;
+        logs.ListLogNewFile = false;
+    }
     if ((cycle.Measuring && logs.ListLogTarget == 1) || logs.ListLogEnded) {
         if (!TakeTickTime(*this, logs.ListLogTickTime))
             return;
@@ -305,55 +415,55 @@ void TZEMForm::LogTimerTimer()
         if (logs.ListLogSeconds >= logs.LogInterval || logs.ListLogNewFile || logs.ListLogEnded) {
             logs.ListLogSeconds = 0;
             if (logs.ListLogNewFile) {
-                if (!logs.LogNamesBuilt)
-                    BuildLogNames();
-                CreateListLog(logs.ListLogFile);
-                logs.ListLogNewFile = false;
+                if (!logs.ListLogNamed)
+                    BuildLogNames(false);
+                // A log that could not be made is tried again with the next record.
+                if (CreateListLog(logs.ListLogFile))
+                    logs.ListLogNewFile = false;
             }
-            WriteListRecord();
+            if (!logs.ListLogNewFile)
+                WriteListRecord();
         }
         if (logs.ListLogEnded) {
             // The end of a measurement: close the log and keep the last waveform, harmonics table
             // and charts beside it.
             WriteLogEnd(false);
             logs.ListLogTarget = 2;
-            CreateWaveLog(logs.WaveLogFile);
-            WriteWaveData();
-            WriteLogEnd(false);
+            if (CreateWaveLog(logs.WaveLogFile)) {
+                WriteWaveData();
+                WriteLogEnd(false);
+            }
             logs.ListLogTarget = 3;
-            CreateHarmLog(logs.HarmLogFile);
-            WriteHarmData();
-            WriteLogEnd(false);
+            if (CreateHarmLog(logs.HarmLogFile)) {
+                WriteHarmData();
+                WriteLogEnd(false);
+            }
             SaveChartBitmaps();
             logs.ListLogTarget = 0;
             logs.ListLogEnded = false;
         }
     }
 
-    if ((cycle.IntegRunning && logs.IntegLogActive) || logs.IntegLogEnded || logs.IntegLogNextFile) {
+    if ((cycle.IntegRunning && logs.IntegLogActive) || logs.IntegLogEnded) {
         if (!TakeTickTime(*this, logs.IntegLogTickTime))
             return;
         if (logs.IntegLogHasPrev)
             CountLogSeconds(true);
         logs.IntegLogHasPrev = true;
         logs.IntegLogPrevTime = logs.IntegLogTickTime;
-        if (logs.IntegLogSeconds >= logs.LogInterval || logs.IntegLogNewFile || logs.IntegLogEnded
-            || logs.IntegLogNextFile) {
+        if (logs.IntegLogSeconds >= logs.LogInterval || logs.IntegLogNewFile || logs.IntegLogEnded) {
             logs.IntegLogSeconds = 0;
             // The meter's first readings of a run are not yet its integration.
             if (cycle.IntegRunTicks < 3)
                 return;
             if (logs.IntegLogNewFile) {
-                if (!logs.LogNamesBuilt)
-                    BuildLogNames();
-                CreateIntegLog(logs.IntegLogFile);
-                logs.IntegLogNewFile = false;
+                if (!logs.IntegLogNamed)
+                    BuildLogNames(true);
+                if (CreateIntegLog(logs.IntegLogFile))
+                    logs.IntegLogNewFile = false;
             }
-            if (logs.IntegLogNextFile) {
-                CreateIntegLog(logs.IntegLogFile);
-                logs.IntegLogNextFile = false;
-            }
-            WriteIntegRecord();
+            if (!logs.IntegLogNewFile)
+                WriteIntegRecord();
             if (logs.IntegLogEnded) {
                 // A timed run that ran out is finished now; one stopped by hand is closed at its
                 // reset. A finished log takes nothing more, not even the reset's END.

@@ -19,9 +19,12 @@ std::string Cell(std::string_view text, int width)
     return PadField(text, width) + ' ';
 }
 
+// Lines end in CR LF, as every data file of the program does.
+constexpr std::string_view kLineEnd = "\r\n";
+
 std::string Line(std::string_view text, int width)
 {
-    return PadField(text, width) + '\n';
+    return PadField(text, width) + std::string(kLineEnd);
 }
 
 std::string Two(int n)
@@ -111,8 +114,9 @@ std::string PadField(std::string_view text, int width)
 
 std::string LogCommonHead(const LogHeadInfo &info)
 {
-    return Line("Date:" + HeadDate(info.created), 15) + Line("Time:" + FormatTime(info.created), 13) + "File_Name:"
-           + info.path + '\n' + Line(info.softwareVersion, 16) + PadField("Exe_DateTime:", 13) + info.exeDate + '\n';
+    return Line("Date:" + HeadDate(info.created), 15) + Line("Time:" + FormatTime(info.created), 13)
+           + "File_Name:" + info.path + std::string(kLineEnd) + Line(info.softwareVersion, 16)
+           + PadField("Exe_DateTime:", 13) + info.exeDate + std::string(kLineEnd);
 }
 
 std::pair<std::string, std::string> SplitReading(std::string_view text)
@@ -238,8 +242,22 @@ std::string LogFileNumberText(int number)
 
 std::string NextNumberedLogPath(std::string_view path, int number)
 {
-    const std::string_view stem = path.size() >= 7 ? path.substr(0, path.size() - 7) : std::string_view();
+    // The number is everything after the last "-": from file 1000 on it has four digits or more.
+    const std::size_t dash = path.rfind('-');
+    const std::string_view stem = dash == std::string_view::npos ? path : path.substr(0, dash + 1);
     return std::string(stem) + LogFileNumberText(number) + ".txt";
+}
+
+int LogFileNumberOf(std::string_view path)
+{
+    const std::size_t dash = path.rfind('-');
+    if (dash == std::string_view::npos || path.size() < dash + 5 || path.substr(path.size() - 4) != ".txt")
+        return 0;
+    int number = 0;
+    const char *first = path.data() + dash + 1;
+    const char *last = path.data() + path.size() - 4;
+    const auto result = std::from_chars(first, last, number);
+    return result.ec == std::errc() && result.ptr == last && number > 0 ? number : 0;
 }
 
 bool ForbiddenLogNameChar(char c)

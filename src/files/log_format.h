@@ -2,7 +2,7 @@
 // The measurement log files as text: heads, column lines, records and markers of the list log, the
 // integrator log, the waveform file and the harmonics file, the names a run's files get, and the
 // tick times the logging timer counts seconds with. Every field is right-aligned to a printf width
-// and a longer text is written whole.
+// and a longer text is written whole; lines end in CR LF.
 
 #include <array>
 #include <ctime>
@@ -73,8 +73,10 @@ std::string LogOffLineMarker();
 std::string LogStampText(const std::tm &t);
 // A file number with three digits at least (1 gives 001, 100 gives 100).
 std::string LogFileNumberText(int number);
-// The path of the numbered file that follows: the last 7 characters ("nnn.txt") replaced.
+// The path of the numbered file number: everything after the path's last "-" replaced.
 std::string NextNumberedLogPath(std::string_view path, int number);
+// The number of a numbered log file (…-012.txt gives 12); 0 when the path carries none.
+int LogFileNumberOf(std::string_view path);
 // A log name that keeps every file of the run inside its own folder below the results folder: no
 // path separators or other characters Windows refuses in names, no control characters, not only dots.
 bool SafeLogName(std::string_view name);

@@ -271,6 +271,34 @@ void ReadMeterSetup(std::span<const std::string_view, kMeterSetupColumns.size()>
     s.CurrentConfig = RangeTicks<12>(RangeKind::Current, s.CrestFactor, v[18]);
 }
 
+std::string MeterSetupWordsError(std::span<const std::string_view, kMeterSetupColumns.size()> v)
+{
+    // A word that names no range, no ratio the meter takes, would be sent as something else.
+    const int crest = ItemOf(v[1], kCrestWords, 1);
+    for (const auto &[at, kind] : {std::pair{2, RangeKind::Volt}, std::pair{3, RangeKind::Current}})
+        if (v[at] != "Auto" && RangeIndexOfWord(kind, crest, v[at]) < 0)
+            return "the " + std::string(kMeterSetupColumns[static_cast<std::size_t>(at)].key) + " " + Quoted(v[at])
+                   + " is no range of " + std::string(v[1]);
+    for (const auto &[at, kind] : {std::pair{17, RangeKind::Volt}, std::pair{18, RangeKind::Current}}) {
+        std::string_view word = v[at] == kNullWord ? std::string_view() : v[at];
+        while (!word.empty()) {
+            const std::size_t comma = word.find(',');
+            if (RangeIndexOfWord(kind, crest, word.substr(0, comma)) < 0)
+                return "the " + std::string(kMeterSetupColumns[static_cast<std::size_t>(at)].key) + " "
+                       + Quoted(word.substr(0, comma)) + " is no range of " + std::string(v[1]);
+            if (comma == std::string_view::npos)
+                break;
+            word.remove_prefix(comma + 1);
+        }
+    }
+    // An entry left empty stays so; the page does not send it.
+    for (const std::size_t at : {std::size_t{10}, std::size_t{12}})
+        if (v[at] != kNullWord && !RatioInRange(RatioThousandths(v[at])))
+            return "the " + std::string(kMeterSetupColumns[at].key) + " " + Quoted(v[at])
+                   + " is out of range (1 <= ratio < 10000)";
+    return {};
+}
+
 std::string MarkedSaveName(std::string_view chosen, std::string_view mark)
 {
     const std::string suffix = "_" + std::string(mark) + ".txt";

@@ -160,6 +160,10 @@ std::string RatioWordProblem(std::string_view kind, std::string_view ratio);
 void ReadMeterSetup(std::span<const std::string_view, kMeterSetupColumns.size()> words, WordReader read,
                     MeterSetup &setup);
 
+// What is wrong with the set-up's value words: a range or range-skipping word that names no range of
+// the file's crest factor, a ratio the meter does not take. Empty when nothing is.
+std::string MeterSetupWordsError(std::span<const std::string_view, kMeterSetupColumns.size()> words);
+
 // The name a chosen save name becomes for a file kind marked by mark ("SysConfig"): "Bench" and
 // "Bench.txt" become "Bench_SysConfig.txt", "Bench.dat" becomes "Bench.dat_SysConfig.txt"; a name
 // ending in "SysConfig.txt" is kept.

@@ -80,7 +80,6 @@ void TZEMForm::SysConfigSaveBtnClick()
         .folder = folders.SystemConfigFolder,
         .lastName = &LastSysConfigName,
         .saveName = zem::SysConfigSaveName,
-        .askForChosenName = true,
         .panel = panel,
     });
     if (!path)
@@ -125,7 +124,14 @@ bool TZEMForm::ReadSystemConfigFile(const std::string &path)
     SetListRowCount(0);
     SetListRowCount(rows);
     for (int row = 1; row <= rows; ++row) {
-        SetListCell(row, 1, QString::fromStdString(c.ListFunctions[static_cast<std::size_t>(row - 1)]));
+        const std::string &name = c.ListFunctions[static_cast<std::size_t>(row - 1)];
+        if (name.empty()) {
+            // A row saved without a name measures what a newly added row does.
+            list.ListItemFunc[static_cast<std::size_t>(row)] = 0;
+            SetListName(row, 0);
+            continue;
+        }
+        SetListCell(row, 1, QString::fromStdString(name));
         ReadListFunctions(row);
     }
     list.ListItemCount = rows;
@@ -173,6 +179,13 @@ void TZEMForm::SysConfigLoadBtnClick()
     }
     SendListSetup();
     if (link.RetryCount >= 3) {
+        abandon();
+        ReportOffLine();
+        return;
+    }
+    // The integrator tab now shows the file's mode, function and set time: the meter takes them
+    // too, before the settling wait of the apply step begins.
+    if (!SendIntegSettings()) {
         abandon();
         ReportOffLine();
         return;

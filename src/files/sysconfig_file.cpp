@@ -105,7 +105,8 @@ std::string CheckLogSection(const Section &section)
         if (i >= section.words.size() || !section.words[i].starts_with(kPrefixes[i]))
             return "the LogParameter section lacks " + Quoted(kPrefixes[i]);
     // A log name may hold blanks: its words run on to the end of its own line.
-    if (section.words.size() != kPrefixes.size() && LogNameSpan(section).find_first_of("\r\n") != std::string_view::npos)
+    if (section.words.size() != kPrefixes.size()
+        && LogNameSpan(section).find_first_of("\r\n") != std::string_view::npos)
         return "the LogParameter section has " + std::to_string(section.words.size())
                + " entries instead of 3 (a value with a blank in it?)";
     return {};
@@ -132,7 +133,8 @@ std::string CheckListSection(const Section &section)
         const std::string name = "row " + std::to_string(row + 1) + " of the ListMeasure section";
         if (!AllDigits(item))
             return name + ": the item " + Quoted(item) + " is not a number";
-        if (!LookUpFunction(function))
+        // A row the list showed without a name was saved as (null); it loads as such a row.
+        if (function != kNullWord && !LookUpFunction(function))
             return name + ": " + Quoted(function) + " is not a function name";
     }
     return {};
@@ -147,6 +149,37 @@ void ApplySystemValues(std::span<const std::string_view> v, SysConfig &c)
     ReadMeterSetup(setup, Text, c);
     c.GraphVA = v[kGraphsAt] == "On";
     c.GraphHarmonics = v[kGraphsAt + 1] == "On";
+}
+
+// A number entry as the file holds it: empty, or digits making a value from low to high.
+bool EntryInRange(std::string_view word, int low, int high)
+{
+    const std::string text = Text(word);
+    if (text.empty())
+        return true;
+    if (text.size() > 6 || !AllDigits(text))
+        return false;
+    const int value = std::stoi(text);
+    return value >= low && value <= high;
+}
+
+// What the window would refuse to take from its entries, or send as something else.
+std::string CheckValues(std::string_view logTime, std::span<const std::string_view> system,
+                        std::span<const std::string_view> integ)
+{
+    if (!EntryInRange(logTime, 1, 3600))
+        return "the LogTime " + Quoted(logTime) + " is out of range (1 <= LogTime <= 3600)";
+    std::array<std::string_view, kMeterSetupColumns.size()> setup;
+    std::copy(system.begin(), system.begin() + kGraphsAt, setup.begin());
+    std::copy(system.begin() + kGraphsAt + kGraphColumns.size(), system.end(), setup.begin() + kGraphsAt);
+    if (std::string error = MeterSetupWordsError(setup); !error.empty())
+        return error;
+    static constexpr std::array<int, 3> kHighest{9999, 59, 59};
+    for (std::size_t i = 0; i < kHighest.size(); ++i)
+        if (!EntryInRange(integ[2 + i], 0, kHighest[i]))
+            return "the " + std::string(kIntegColumns[2 + i].key) + " " + Quoted(integ[2 + i])
+                   + " is out of range (0 to " + std::to_string(kHighest[i]) + ")";
+    return {};
 }
 
 // The text after a log entry's label, blanks trimmed.
@@ -214,19 +247,22 @@ SysConfigRead ReadSysConfigText(std::string_view text)
     if (failed(list.error) || failed(CheckListSection(list)))
         return result;
 
+    const std::span<const std::string_view> iv = std::span(integ.words).subspan(kIntegColumns.size());
+    if (failed(CheckValues(log.words[1].substr(8), std::span(system.words).subspan(kSystemColumns.size()), iv)))
+        return result;
+
     SysConfig &c = result.config;
     c.LogOn = LogValue(log.words[0], 9) == "On";
     c.LogTime = LogValue(log.words[1], 8);
     c.LogFileName = LogValue(LogNameSpan(log), 15);
     ApplySystemValues(std::span(system.words).subspan(kSystemColumns.size()), c);
-    const std::span<const std::string_view> iv = std::span(integ.words).subspan(kIntegColumns.size());
     c.IntegMode = ItemOf(iv[0], kIntegModeWords, 1);
     c.IntegFunc = ItemOf(iv[1], kIntegFuncWords, 1);
     c.SetTimeHH = Text(iv[2]);
     c.SetTimeMM = Text(iv[3]);
     c.SetTimeSS = Text(iv[4]);
     for (std::size_t i = kListColumns.size() + 1; i < list.words.size(); i += 2)
-        c.ListFunctions.emplace_back(list.words[i]);
+        c.ListFunctions.emplace_back(Text(list.words[i]));
     result.ok = true;
     return result;
 }

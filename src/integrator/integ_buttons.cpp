@@ -108,14 +108,11 @@ void TZEMForm::IntegStartBtnClick()
             RequestIntegAction(&CycleState::IntegStartRequest);
         }
     }
-    // A timed run sends a changed set time before it starts; a start handed over does that in the
-    // command timer, off the polling cycle's link.
-    if (!resume && StandardMode(*this) && !cycle.CommandPending) {
-        SetIntegTimer();
-        if (link.RetryCount > 2) {
-            ReportOffLine();
-            return;
-        }
+    // A fresh run makes sure the meter integrates what the tab shows (mode, function, a timed run's
+    // set time); a start handed over does that in the command timer, off the polling cycle's link.
+    if (!resume && !cycle.CommandPending && !SendIntegSettings()) {
+        ReportOffLine();
+        return;
     }
     if (measure.LogCheck->isChecked())
         StartIntegLog();
@@ -151,6 +148,8 @@ void TZEMForm::IntegResetBtnClick()
     const QString state = measure.IntegStateLab->text();
     if (state != QLatin1String("Stop") && state != QLatin1String("Timeout"))
         return;
+    // Taken before the polling for them ends: the log writes what the last reading shows.
+    const bool lastReadingsDue = cycle.IntegLastReadingsDue();
     if (cycle.Measuring) {
         RequestIntegAction(&CycleState::IntegResetRequest);
     } else if (MeasTimer->isActive()) {
@@ -161,8 +160,7 @@ void TZEMForm::IntegResetBtnClick()
     }
     cycle.IntegRunning = false;
     cycle.IntegStopped = false;
-    if (measure.LogCheck->isChecked())
-        ResetIntegLog();
+    ResetIntegLog(lastReadingsDue);
     if (!cycle.Measuring) {
         measure.MeasItemStartBtn->setEnabled(true);
         ui.TestReportAction->setEnabled(true);
@@ -175,6 +173,17 @@ void TZEMForm::IntegResetBtnClick()
     settings.KnownAverage = 1;
     ShowAverageStatus(1);
 
+    ResetIntegratorReadings();
+    if (!cycle.Measuring) {
+        WarnRangeTimer->start();
+        WarnTimerSuspended = false;
+    }
+    UpdateBusyControls();
+    ShowIntegStatus();
+}
+
+void TZEMForm::ResetIntegratorReadings()
+{
     cycle.IntegRunTicks = 0;
     cycle.IntegPostStopPolls = 0;
     tracking.IntegElapsedSeconds = 0;
@@ -186,10 +195,4 @@ void TZEMForm::IntegResetBtnClick()
         value->setText(QStringLiteral("0.0000"));
     for (QLabel *label : {measure.IntegMeasUnit, measure.IntegMeasUnit1, measure.IntegMeasUnit2})
         label->setText(unit);
-    if (!cycle.Measuring) {
-        WarnRangeTimer->start();
-        WarnTimerSuspended = false;
-    }
-    UpdateBusyControls();
-    ShowIntegStatus();
 }

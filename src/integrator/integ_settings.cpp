@@ -143,16 +143,13 @@ void TZEMForm::SetIntegTimer()
 
 bool TZEMForm::CheckIntegSetTime()
 {
-    for (const SetTimeField field : kFields) {
-        QLineEdit *edit = SetTimeEdit(*this, field);
-        if (edit->text().isEmpty()) {
-            edit->setFocus();
-            return false;
-        }
-    }
+    // Only a timed run uses the set time; in Manual mode its edits are locked and cannot be put right.
+    if (!StandardMode(*this))
+        return true;
     for (const SetTimeField field : kFields) {
         QLineEdit *edit = SetTimeEdit(*this, field);
         int value = 0;
+        // An empty edit holds no time either: the refused Start says which edit and why.
         if (!zem::SetTimeValue(edit->text().toStdString(), value) || !zem::SetTimeInRange(field, value)) {
             ShowWarning(QString::fromStdString(zem::SetTimeRangeWarning(field)));
             Refocus(*this, edit);
@@ -174,6 +171,18 @@ void TZEMForm::IntegModeClick()
     }
     measure.MeasureIntegratorPanel->setFocus();
     WarnTimerSuspended = false;
+}
+
+bool TZEMForm::SendIntegSettings()
+{
+    // What the tab shows is what the meter integrates: each setting goes out when the meter is known
+    // to hold another. A timed run's set time goes with its mode.
+    SetIntegMode();
+    if (link.RetryCount <= 2)
+        SetIntegFunction();
+    if (link.RetryCount <= 2 && StandardMode(*this))
+        SetIntegTimer();
+    return link.RetryCount <= 2;
 }
 
 void TZEMForm::IntegFuncClick()

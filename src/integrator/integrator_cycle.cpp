@@ -10,8 +10,8 @@
 #include <QLCDNumber>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTableWidget>
 #include <QRadioButton>
+#include <QTableWidget>
 #include <QTimer>
 
 #include <cstring>
@@ -30,8 +30,8 @@ void TZEMForm::ClearReadings()
     }
     // The harmonics of the last run go too: the summary edits, the table's values and the texts kept
     // for the log.
-    for (QLineEdit *edit : {measure.HarmFreqVEdit, measure.HarmTHDVEdit, measure.HarmTHDIEdit, measure.HarmPFEdit,
-                            measure.HarmFreqIEdit})
+    for (QLineEdit *edit :
+         {measure.HarmFreqVEdit, measure.HarmTHDVEdit, measure.HarmTHDIEdit, measure.HarmPFEdit, measure.HarmFreqIEdit})
         edit->clear();
     QTableWidget *grid = measure.HarmonicsGrid;
     for (int row = 0; row < grid->rowCount(); ++row)
@@ -54,13 +54,11 @@ void TZEMForm::IntegBtnTimerTimer()
             std::memset(link.RxBuffer.data(), 0, 4096);
         }
         if (cycle.IntegStartRequest) {
-            // A timed run started while a measurement polled: its set time, when changed, goes first.
-            if (measure.IntegModeStandard->isChecked()) {
-                SetIntegTimer();
-                if (link.RetryCount > 2) {
-                    ReportOffLine();
-                    return;
-                }
+            // A run started while a measurement polled: the tab's settings, where the meter holds
+            // others, go first.
+            if (!SendIntegSettings()) {
+                ReportOffLine();
+                return;
             }
             SendIntegAction("Start");
         } else {

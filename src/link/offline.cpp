@@ -47,7 +47,7 @@ void TZEMForm::GoOffLine()
         setStatusText(QStringLiteral(" LAN Off-Line "));
     }
     // A log cut by the lost link says so where it ends.
-    if (!ReportMode && measure.LogCheck->isChecked())
+    if (!ReportMode)
         WriteLogOffLine();
 }
 

@@ -92,11 +92,12 @@ void TZEMForm::MeasItemStopBtnClick()
 {
     cycle.Measuring = false;
     measure.MeasGroupBox->setFocus();
-    if (!cycle.IntegRunning) {
+    // A stopped integrator's last readings (and a command of its still waiting) keep the cycle
+    // going until they are in; it then ends by itself.
+    const bool integratorPolls = cycle.IntegRunning || cycle.IntegLastReadingsDue();
+    if (!integratorPolls)
         StopPolling();
-    }
-    if (measure.LogCheck->isChecked())
-        EndListLog();
+    EndListLog();
     if (cycle.IntegRunning || cycle.IntegStopped) {
         measure.MeasItemStartBtn->setEnabled(false);
     } else {
@@ -104,8 +105,9 @@ void TZEMForm::MeasItemStopBtnClick()
         measure.MeasItemStartBtn->setEnabled(true);
     }
     measure.MeasItemStopBtn->setEnabled(false);
-    if (!cycle.IntegRunning) {
+    if (!cycle.IntegRunning)
         logs.IntegLogNextFile = false;
+    if (!integratorPolls) {
         WarnRangeTimer->start();
         WarnTimerSuspended = false;
     }
@@ -210,7 +212,10 @@ void TZEMForm::SendPollQuery()
     }
 }
 
-bool TZEMForm::IsPollQuery() const { return zem::IsPollQuery(link.LastCommand); }
+bool TZEMForm::IsPollQuery() const
+{
+    return zem::IsPollQuery(link.LastCommand);
+}
 
 void TZEMForm::AdvancePollPhase()
 {
@@ -220,7 +225,8 @@ void TZEMForm::AdvancePollPhase()
         cycle.PollPhase = 0;
         return;
     }
-    const int next = zem::NextPollPhase(cycle.PollPhase, cycle.HarmonicsOff, cycle.THDGraphOn, cycle.VoltCurrentGraphOn);
+    const int next =
+        zem::NextPollPhase(cycle.PollPhase, cycle.HarmonicsOff, cycle.THDGraphOn, cycle.VoltCurrentGraphOn);
     if (next == 2)
         std::memset(link.RxBuffer.data(), 0, 4096);
     cycle.PollPhase = next;

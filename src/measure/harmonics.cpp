@@ -22,19 +22,51 @@ double OrderValue(std::string_view text)
 
 struct Reading {
     double number = 0.0;
-    char prefix = '\0';
+    std::string prefix; // the SI prefix of the reading's unit, empty for none
+    double scale = 1.0; // what the prefix multiplies by
 };
 
-// A display text "number blank prefix-and-unit" as the decoder writes it. The meter signs its
-// readings ("+230.12E+00"); an RMS value is never negative, so the plus sign is no reason to drop
-// the reading.
+// The multiplier of an SI prefix the decoder writes; 0 for a letter that is none.
+double PrefixScale(char prefix)
+{
+    switch (prefix) {
+    case 'p':
+        return 1e-12;
+    case 'n':
+        return 1e-9;
+    case 'u':
+        return 1e-6;
+    case 'm':
+        return 1e-3;
+    case 'k':
+        return 1e3;
+    case 'M':
+        return 1e6;
+    case 'G':
+        return 1e9;
+    case 'T':
+        return 1e12;
+    default:
+        return 0.0;
+    }
+}
+
+// A display text "number blank prefix-and-unit" as the decoder writes it ("300.00 uA", "230.12 V").
+// The meter signs its readings ("+230.12E+00"); an RMS value is never negative, so the plus sign is no
+// reason to drop the reading.
 Reading SplitReading(std::string_view text)
 {
     Reading reading;
     const std::size_t blank = text.find(' ');
     std::string_view number = text.substr(0, blank);
-    if (blank != std::string_view::npos && blank + 1 < text.size())
-        reading.prefix = text[blank + 1];
+    if (blank != std::string_view::npos && blank + 2 < text.size()) {
+        // A unit of two letters or more begins with its prefix.
+        const char first = text[blank + 1];
+        if (const double scale = PrefixScale(first); scale > 0.0) {
+            reading.prefix = std::string(1, first);
+            reading.scale = scale;
+        }
+    }
     if (!number.empty() && number.front() == '+')
         number.remove_prefix(1);
     if (CheckNumberText(2, number))
@@ -129,68 +161,31 @@ HarmonicsTable ComputeHarmonics(const HarmonicsFields &fields, std::string_view 
     const double sv = RootSumSquare(v);
     const double si = RootSumSquare(i);
 
-    // Vrms in volts; kV brings the amplitudes back to the reading's prefix (0: none).
+    // Amplitudes are worked out in volts and amperes and shown in the unit of their reading, so the
+    // table and the bars read like the Vrms and Irms readings beside them, from pA to TV.
     const Reading vrms = SplitReading(vrmsText);
-    double kV = 0.0;
-    switch (vrms.prefix) {
-    case 'k':
-        kV = 1e3;
-        break;
-    case 'M':
-        kV = 1e6;
-        break;
-    case 'G':
-        kV = 1e9;
-        break;
-    case 'T':
-        kV = 1e12;
-        break;
-    default:
-        break;
-    }
-    const double volts = kV > 0.0 ? vrms.number * kV : vrms.number;
-
-    // Irms in milliampere; kI brings the amplitudes back to the reading's unit (0: already mA, 1000:
-    // amperes without a prefix).
     const Reading irms = SplitReading(irmsText);
-    double kI = 1e3;
-    switch (irms.prefix) {
-    case 'm':
-        kI = 0.0;
-        break;
-    case 'k':
-        kI = 1e6;
-        break;
-    case 'M':
-        kI = 1e9;
-        break;
-    case 'G':
-        kI = 1e12;
-        break;
-    case 'T':
-        kI = 1e15;
-        break;
-    default:
-        break;
-    }
-    const double milliamps = kI > 0.0 ? irms.number * kI : irms.number;
+    const double volts = vrms.number * vrms.scale;
+    const double amperes = irms.number * irms.scale;
 
     std::array<double, kHarmonicOrders> va{}, ia{};
     for (std::size_t n = 0; n < va.size(); ++n) {
         va[n] = sv > 0.0 ? v[n] / sv * volts : 0.0;
-        ia[n] = si > 0.0 ? i[n] / si * milliamps : 0.0;
+        ia[n] = si > 0.0 ? i[n] / si * amperes : 0.0;
     }
     const double tv = RootSumSquare(va);
     const double ti = RootSumSquare(ia);
 
     HarmonicsTable table;
     table.totalVoltage = ScaleValueText(ScaleKind::Volt, tv);
-    table.totalCurrent = ScaleValueText(ScaleKind::Current, ti);
-    const std::string voltPrefix = kV > 0.0 ? std::string(" ") + vrms.prefix : std::string();
-    const std::string currentPrefix = kI != 1e3 ? std::string(" ") + irms.prefix : std::string();
+    table.totalCurrent = ScaleValueText(ScaleKind::Current, ti * 1e3);
+    table.voltUnit = vrms.prefix + "V";
+    table.currentUnit = irms.prefix + "A";
+    const std::string voltPrefix = vrms.prefix.empty() ? std::string() : " " + vrms.prefix;
+    const std::string currentPrefix = irms.prefix.empty() ? std::string() : " " + irms.prefix;
     for (std::size_t n = 0; n < va.size(); ++n) {
-        const double d = kV > 0.0 ? va[n] / kV : va[n];
-        const double e = kI > 0.0 ? ia[n] / kI : ia[n];
+        const double d = va[n] / vrms.scale;
+        const double e = ia[n] / irms.scale;
         HarmonicsRow &row = table.orders[n];
         row.voltage = ScaleValueText(ScaleKind::NoTrans, d) + voltPrefix;
         row.voltShare = Share(va[n], tv);

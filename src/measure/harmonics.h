@@ -42,14 +42,17 @@ struct HarmonicsTable {
     std::string totalVoltage; // total row, voltage column
     std::string totalCurrent; // total row, current column
     std::array<HarmonicsRow, kHarmonicOrders> orders;
-    // Bar heights of orders 1 to 13, in the unit of the Vrms and Irms readings.
+    // Bar heights of orders 1 to 13, in the unit of the Vrms and Irms readings, which the bar axes
+    // name ("V", "kV", "mA", "uA").
     std::array<double, kHarmonicOrders> voltBars{};
     std::array<double, kHarmonicOrders> currentBars{};
+    std::string voltUnit = "V";
+    std::string currentUnit = "A";
 };
 
 // The table for the fields of an accepted reply and the display texts of the latest Vrms and Irms
-// readings ("230.00 V", "+400.00 mA", "1.2345 kV"). A field that is not a plain number, and "ERROR",
-// counts as 0; a reading that is no number gives amplitudes of 0.
+// readings ("230.00 V", "+400.00 mA", "1.2345 kV", "300.00 uA"), with any prefix from p to T. A field that is not a
+// plain number, and "ERROR", counts as 0; a reading that is no number gives amplitudes of 0.
 HarmonicsTable ComputeHarmonics(const HarmonicsFields &fields, std::string_view vrmsText, std::string_view irmsText);
 
 } // namespace zem

@@ -107,10 +107,14 @@ void TZEMForm::UpdateHarmonicsDisplay()
 {
     const std::optional<zem::HarmonicsFields> fields = zem::ParseHarmonicsReply(link.LastReply);
     if (!fields) {
-        // Shown nothing; the cycle asks for the harmonics again.
-        cycle.RepeatPhase = true;
+        // Shown nothing; the cycle asks for the harmonics again, a few times: a meter that keeps
+        // answering so must not stop the readings and the logs. The round then goes on without them.
+        cycle.RepeatPhase = ++HarmonicsRejects < kHarmonicsTries;
+        if (!cycle.RepeatPhase)
+            HarmonicsRejects = 0;
         return;
     }
+    HarmonicsRejects = 0;
     graphs.HarmVoltText = fields->volt;
     graphs.HarmCurrText = fields->current;
     ShowHarmonics();
@@ -138,6 +142,9 @@ void TZEMForm::ShowHarmonics()
         grid->item(n + 1, 4)->setText(Text(row.currentShare));
     }
 
+    // The bars stand in the unit of the readings they are made from, and their axes say so.
+    charts.HarmVoltAxis->setTitleText(QStringLiteral("(%1)").arg(Text(table.voltUnit)));
+    charts.HarmCurrAxis->setTitleText(QStringLiteral("(%1)").arg(Text(table.currentUnit)));
     if (!measure.THDGraph->isChecked()) {
         charts.HarmVoltBars->remove(0, charts.HarmVoltBars->count());
         charts.HarmCurrBars->remove(0, charts.HarmCurrBars->count());

@@ -317,8 +317,7 @@ void TZEMForm::PostProcessReply()
 void TZEMForm::FinishIntegratorPolling()
 {
     cycle.IntegFinalRead = false;
-    if (measure.LogCheck->isChecked())
-        EndIntegLog();
+    EndIntegLog();
     if (cycle.Measuring)
         return;
     MeasTimer->stop();

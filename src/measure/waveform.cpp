@@ -1,5 +1,6 @@
 #include "waveform.h"
 
+#include <cmath>
 #include <cstdint>
 
 namespace zem {
@@ -99,28 +100,30 @@ WaveSamples DecodeHexWave(std::string_view block, const WaveCalibration &volt, c
     });
 }
 
-double WaveScale(RangeKind kind, int index, int crestFactor)
+namespace {
+// The power of 1000 the charts show a full scale in: 0 below 1000 (V or mA), 1 below 10^6 (kV or A),
+// 2 from there on (MV or kA).
+int UnitStep(double fullScale)
 {
-    const double scale = RangeValue(kind, index) / 32768.0 * 3.0 * 1.414;
-    // The current axis names amperes from a full scale of 1 A on; below it, milliampere.
-    if (kind == RangeKind::Current && FullScale(kind, index, crestFactor) >= 1000.0)
-        return scale * 0.001;
-    return scale;
+    return fullScale >= 1e6 ? 2 : fullScale >= 1e3 ? 1 : 0;
+}
+} // namespace
+
+double WaveScale(RangeKind kind, int index, int crestFactor, double ratio)
+{
+    // A count is worth the CF3 range's value at the meter's input; the chart shows the value before
+    // the transformer (times the ratio), in the unit its axis names for that full scale.
+    const double scale = RangeValue(kind, index) / 32768.0 * 3.0 * 1.414 * ratio;
+    return scale / std::pow(1000.0, UnitStep(FullScale(kind, index, crestFactor) * ratio));
 }
 
 ChartUnits ChartUnitsFor(int voltIndex, int currentIndex, int crestFactor, double ptRatio, double ctRatio)
 {
+    static constexpr const char *kVolt[] = {"V", "kV", "MV"};
+    static constexpr const char *kCurrent[] = {"mA", "A", "kA"};
     ChartUnits units;
-    double volts = FullScale(RangeKind::Volt, voltIndex, crestFactor) * ptRatio;
-    if (volts >= 1000.0) {
-        volts /= 1000.0;
-        units.voltUnit = volts >= 1000.0 ? "MV" : "kV";
-    }
-    double milliamps = FullScale(RangeKind::Current, currentIndex, crestFactor) * ctRatio;
-    if (milliamps >= 1000.0) {
-        milliamps /= 1000.0;
-        units.currentUnit = milliamps >= 1000.0 ? "kA" : "A";
-    }
+    units.voltUnit = kVolt[UnitStep(FullScale(RangeKind::Volt, voltIndex, crestFactor) * ptRatio)];
+    units.currentUnit = kCurrent[UnitStep(FullScale(RangeKind::Current, currentIndex, crestFactor) * ctRatio)];
     units.voltTitle = "(" + units.voltUnit + ")";
     units.currentTitle = "(" + units.currentUnit + ")";
     return units;

@@ -44,9 +44,10 @@ WaveSamples DecodeBinaryWave(std::string_view block, const WaveCalibration &volt
 WaveSamples DecodeHexWave(std::string_view block, const WaveCalibration &volt, const WaveCalibration &current);
 
 // Value of one count at a range of the crest factor (0 CF3, 1 CF6; the count stays worth the CF3
-// range's value): range x 3 x 1.414 / 2^15, in volts, or for current in milliampere, and in ampere
-// for the ranges of 1 A and more, where the current axis is titled in amperes. 0 outside the table.
-double WaveScale(RangeKind kind, int index, int crestFactor);
+// range's value) behind a transformer of ratio (1 when scaling is off): range x 3 x 1.414 / 2^15 x
+// ratio, in the unit the chart's axis names for that range and ratio (V, kV or MV; mA, A or kA), so
+// the plotted and logged samples always read in their axis' unit. 0 outside the table.
+double WaveScale(RangeKind kind, int index, int crestFactor, double ratio);
 
 // The axis titles ("(V)", "(kA)") and the plain units ("V", "kA") of the voltage and current charts
 // for the present ranges, crest factor and PT and CT ratios (1 when scaling is off).

@@ -61,9 +61,11 @@ void TZEMForm::SetWaveScale(zem::RangeKind kind)
 {
     const int cf = mainSet.CFSetup->itemIndex() == 1 ? 1 : 0;
     if (kind == zem::RangeKind::Volt)
-        graphs.WaveVoltScale = zem::WaveScale(kind, VoltRangeIndex, cf);
+        graphs.WaveVoltScale =
+            zem::WaveScale(kind, VoltRangeIndex, cf, RatioOf(mainSet.PTCheck, mainSet.PTEdit, LocaleUsesComma));
     else
-        graphs.WaveCurrScale = zem::WaveScale(kind, CurrentRangeIndex, cf);
+        graphs.WaveCurrScale =
+            zem::WaveScale(kind, CurrentRangeIndex, cf, RatioOf(mainSet.CTCheck, mainSet.CTEdit, LocaleUsesComma));
 }
 
 void TZEMForm::SetChartUnits()
@@ -73,12 +75,12 @@ void TZEMForm::SetChartUnits()
     const double ct = RatioOf(mainSet.CTCheck, mainSet.CTEdit, LocaleUsesComma);
     const zem::ChartUnits units = zem::ChartUnitsFor(VoltRangeIndex, CurrentRangeIndex, cf, pt, ct);
     charts.VoltAxis->setTitleText(Text(units.voltTitle));
-    charts.HarmVoltAxis->setTitleText(Text(units.voltTitle));
     charts.CurrentAxis->setTitleText(Text(units.currentTitle));
-    charts.HarmCurrAxis->setTitleText(Text(units.currentTitle));
     graphs.ChartVoltUnit = units.voltUnit;
     graphs.ChartCurrUnit = units.currentUnit;
-    // The current is plotted in the unit its axis names, which also follows the crest factor.
+    // The samples are plotted in the unit their axis names, which follows the crest factor and the
+    // ratios. (The harmonics bars take the unit of the readings they are made from.)
+    SetWaveScale(zem::RangeKind::Volt);
     SetWaveScale(zem::RangeKind::Current);
 }
 

@@ -129,7 +129,6 @@ void TZEMForm::TestReportConfigSaveBtnClick()
         .folder = folders.ReportConfigFolder,
         .lastName = &LastReportConfigName,
         .saveName = zem::ReportConfigSaveName,
-        .askForChosenName = false,
         .panel = panel,
     });
     if (!path)

@@ -35,8 +35,11 @@ std::vector<std::string> FileLines(const QString &path)
     const std::string text = file.readAll().toStdString();
     std::size_t start = 0;
     while (start < text.size()) {
+        // Every line of a log ends in CR LF.
         const std::size_t end = text.find('\n', start);
-        lines.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        EXPECT_TRUE(end != std::string::npos && end > start && text[end - 1] == '\r') << path.toStdString();
+        const std::size_t cut = end != std::string::npos && end > start && text[end - 1] == '\r' ? end - 1 : end;
+        lines.push_back(text.substr(start, cut == std::string::npos ? std::string::npos : cut - start));
         start = end == std::string::npos ? text.size() : end + 1;
     }
     return lines;
@@ -106,14 +109,14 @@ TEST(LogFilesE2E, ARunWithBothGraphsLeavesItsLogSnapshotsAndBitmaps)
     std::vector<std::string> names;
     for (int row = 1; row <= form.list.ListItemCount; ++row)
         names.push_back(form.ListCell(row, 1).toStdString() + "_" + std::to_string(row));
-    EXPECT_EQ(log[6] + "\n", zem::ListLogColumnLine(names));
+    EXPECT_EQ(log[6] + "\r\n", zem::ListLogColumnLine(names));
     EXPECT_EQ(log[6].substr(0, 31), " Record_No       Vrms_1   Unit ");
     EXPECT_EQ(log.back(), "**********END**********");
     std::vector<std::string> lastReadings;
     for (int row = 1; row <= form.list.ListItemCount; ++row)
         lastReadings.push_back(form.ListCell(row, 2).toStdString());
     const std::string &last = log[log.size() - 2];
-    EXPECT_EQ(last + "\n", zem::LogRecord(form.logs.ListLogRecordNo, lastReadings, last.substr(last.size() - 19)));
+    EXPECT_EQ(last + "\r\n", zem::LogRecord(form.logs.ListLogRecordNo, lastReadings, last.substr(last.size() - 19)));
     EXPECT_EQ(static_cast<int>(log.size()) - 8, form.logs.ListLogRecordNo);
 
     // The waveform file: the samples the charts last plotted from zem-sim's block.

@@ -106,6 +106,17 @@ Lines ShowPage(TZEMForm &form)
     return seen;
 }
 
+// The meter's integrator mode, function and set time.
+Lines AskIntegrator(TZEMForm &form)
+{
+    Lines answers;
+    for (const char *query : {":INTEGRATE:MODE?", ":INTEGRATE:FUNCTION?", ":INTEGRATE:TIMER?"}) {
+        form.SendCommand(query);
+        answers.push_back(form.ReadResponse());
+    }
+    return answers;
+}
+
 class SysConfigOnMeter : public ::testing::Test {
 protected:
     SysConfigOnMeter()
@@ -220,6 +231,11 @@ TEST_F(SysConfigOnMeter, ASavedSetUpLoadsBackOntoThePageAndTheMeter)
         const QSignalBlocker quiet(f.measure.IntegSetTimeHHEdit);
         f.measure.IntegSetTimeHHEdit->setText(QStringLiteral("7"));
     }
+    // The meter's integrator is set otherwise from its tab.
+    const Lines integrator = AskIntegrator(f);
+    Toggle(f.measure.IntegModeManual);
+    Toggle(f.measure.IntegFuncAmpere);
+    ASSERT_NE(AskIntegrator(f), integrator);
     f.SetListRowCount(2);
     f.list.ListItemCount = f.list.ListItemFunc[0] = 2;
     f.SendListSetup();
@@ -235,8 +251,10 @@ TEST_F(SysConfigOnMeter, ASavedSetUpLoadsBackOntoThePageAndTheMeter)
     EXPECT_EQ(AskMeter(f), meter);
     EXPECT_EQ(f.sysConfig.TempSysConfigGroupBox->title(), QStringLiteral("Rig_SysConfig.txt"));
 
-    // The crest factor went out while the file was read, before the list set-up; the integrator
-    // settings of the file wait for the integrator tab.
+    // The integrator tab shows the file's settings, and the meter integrates by them.
+    EXPECT_EQ(AskIntegrator(f), integrator);
+
+    // The crest factor went out while the file was read, before the list set-up.
     const Lines all = rig.received(Link::LAN);
     const Lines sent(all.begin() + static_cast<std::ptrdiff_t>(std::min(before, all.size())), all.end());
     const auto cf = std::find(sent.begin(), sent.end(), ":CFACTOR 6");
@@ -244,8 +262,8 @@ TEST_F(SysConfigOnMeter, ASavedSetUpLoadsBackOntoThePageAndTheMeter)
                                     [](const std::string &line) { return line.rfind(":NUMERIC:NUMBER ", 0) == 0; });
     EXPECT_LT(cf, count);
     EXPECT_NE(count, sent.end());
-    EXPECT_TRUE(std::none_of(sent.begin(), sent.end(),
-                             [](const std::string &line) { return line.rfind(":INTEGRATE", 0) == 0; }));
+    EXPECT_NE(std::find(sent.begin(), sent.end(), ":INTEGRATE:MODE STAN"), sent.end());
+    EXPECT_NE(std::find(sent.begin(), sent.end(), ":INTEGRATE:FUNCTION WATT"), sent.end());
 }
 
 TEST_F(SysConfigOnMeter, AFileWrittenByHandLoads)

@@ -25,11 +25,11 @@ zem::LogHeadInfo Head(const std::string &path)
     return {At(2019, 10, 4, 15, 30, 45), path, "Version:1.191004", "2019/10/01-09:08:07"};
 }
 
-const char *const kHead = "Date:2019/10/04\n"
-                          "Time:15:30:45\n"
-                          "File_Name:/d/MeasResult/Run1-191004153045/x.txt\n"
-                          "Version:1.191004\n"
-                          "Exe_DateTime:2019/10/01-09:08:07\n";
+const char *const kHead = "Date:2019/10/04\r\n"
+                          "Time:15:30:45\r\n"
+                          "File_Name:/d/MeasResult/Run1-191004153045/x.txt\r\n"
+                          "Version:1.191004\r\n"
+                          "Exe_DateTime:2019/10/01-09:08:07\r\n";
 
 TEST(LogFields, RightAlignedToTheWidthAndLongerTextsWhole)
 {
@@ -43,25 +43,25 @@ TEST(LogFiles, ListLogHeadAndRecords)
     const std::vector<std::string> columns{"Vrms_1", "Irms_2"};
     EXPECT_EQ(zem::ListLogHead(Head("/d/MeasResult/Run1-191004153045/x.txt"), columns),
               std::string(kHead)
-                  + "**********TestResult**********\n"
-                    " Record_No       Vrms_1   Unit       Irms_2   Unit                   Time\n");
+                  + "**********TestResult**********\r\n"
+                    " Record_No       Vrms_1   Unit       Irms_2   Unit                   Time\r\n");
 
     struct Case {
         std::vector<std::string> readings;
         const char *line;
     };
     const Case cases[] = {
-        {{"230.12 V", "1.2345 mA"}, "         7       230.12      V       1.2345     mA    2019/10/04-15:30:52\n"},
+        {{"230.12 V", "1.2345 mA"}, "         7       230.12      V       1.2345     mA    2019/10/04-15:30:52\r\n"},
         // A reading the meter could not make; and a cell that says it with a unit.
-        {{"Error", "Error V"}, "         7        Error (null)        Error      V    2019/10/04-15:30:52\n"},
+        {{"Error", "Error V"}, "         7        Error (null)        Error      V    2019/10/04-15:30:52\r\n"},
         // No blank: all number; nothing yet: empty fields.
-        {{"50.000", ""}, "         7       50.000                               2019/10/04-15:30:52\n"},
+        {{"50.000", ""}, "         7       50.000                               2019/10/04-15:30:52\r\n"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(zem::LogRecord(7, c.readings, "2019/10/04-15:30:52"), c.line) << c.readings[0];
     // A long reading pushes the rest of the line along rather than being cut.
     EXPECT_EQ(zem::LogRecord(36001, {"-123456.78901 kWh"}, "2019/10/04-15:30:52"),
-              "     36001 -123456.78901    kWh    2019/10/04-15:30:52\n");
+              "     36001 -123456.78901    kWh    2019/10/04-15:30:52\r\n");
 }
 
 TEST(LogFiles, ReadingSplitsAtTheFirstBlank)
@@ -88,20 +88,20 @@ TEST(LogFiles, ReadingSplitsAtTheFirstBlank)
 TEST(LogFiles, IntegratorLogHeadByModeAndFunction)
 {
     const std::string columns = " Record_No           WP   Unit          WP+   Unit          WP-   Unit"
-                                "            q   Unit           q+   Unit           q-   Unit                   Time\n";
+                                "            q   Unit           q+   Unit           q-   Unit                   Time\r\n";
     EXPECT_EQ(zem::IntegLogHead(Head("/d/MeasResult/Run1-191004153045/x.txt"), {false, false, "01:00:00"}),
               std::string(kHead)
-                  + "Mode:  Manual\n"
-                    "Function: :Watt\n"
-                    "SetTime:      NULL\n"
-                    "**********TestResult**********\n"
+                  + "Mode:  Manual\r\n"
+                    "Function: :Watt\r\n"
+                    "SetTime:      NULL\r\n"
+                    "**********TestResult**********\r\n"
                   + columns);
     EXPECT_EQ(zem::IntegLogHead(Head("/d/MeasResult/Run1-191004153045/x.txt"), {true, true, "1:02:03"}),
               std::string(kHead)
-                  + "Mode:Standard\n"
-                    "Function:Ampere\n"
-                    "SetTime:   1:02:03\n"
-                    "**********TestResult**********\n"
+                  + "Mode:Standard\r\n"
+                    "Function:Ampere\r\n"
+                    "SetTime:   1:02:03\r\n"
+                    "**********TestResult**********\r\n"
                   + columns);
 }
 
@@ -138,16 +138,17 @@ TEST(LogFiles, WaveformFile)
     volt[479] = -1234.5678;
     curr[479] = 12.0;
     const std::string data = zem::WaveLogData(volt.data(), curr.data(), "V", "mA");
-    const std::string first = "         1      311.500    V       -0.250   mA\n";
-    const std::string second = "         2        0.000    V        0.000   mA\n";
-    const std::string last = "       480    -1234.568    V       12.000   mA\n";
+    const std::string first = "         1      311.500    V       -0.250   mA\r\n";
+    const std::string second = "         2        0.000    V        0.000   mA\r\n";
+    const std::string last = "       480    -1234.568    V       12.000   mA\r\n";
     EXPECT_EQ(data.substr(0, first.size() + second.size()), first + second);
     EXPECT_EQ(data.substr(data.size() - last.size()), last);
     EXPECT_EQ(std::count(data.begin(), data.end(), '\n'), 480);
+    EXPECT_EQ(std::count(data.begin(), data.end(), '\r'), 480);
     EXPECT_EQ(zem::WaveLogHead(Head("/d/MeasResult/Run1-191004153045/x.txt")),
               std::string(kHead)
-                  + "**********TestResult**********\n"
-                    " Record_No      Voltage Unit      Current Unit\n");
+                  + "**********TestResult**********\r\n"
+                    " Record_No      Voltage Unit      Current Unit\r\n");
 }
 
 TEST(LogFiles, HarmonicsFile)
@@ -155,28 +156,28 @@ TEST(LogFiles, HarmonicsFile)
     EXPECT_EQ(zem::HarmLogHead(Head("/d/MeasResult/Run1-191004153045/x.txt"),
                                {"0.998", "50.00 Hz", "2.1 %", "", "12.34567 %"}),
               std::string(kHead)
-                  + "**********TestResult**********\n"
-                    "PF:       0.998\n"
-                    "FreqV:    50.00 Hz\n"
-                    "THDV:       2.1 %\n"
-                    "FreqI:            \n"
-                    "THDI:  12.34567 %\n"
-                    "    THD_No      Voltage Unit          Hdf Unit      Current Unit          Hdf Unit\n");
+                  + "**********TestResult**********\r\n"
+                    "PF:       0.998\r\n"
+                    "FreqV:    50.00 Hz\r\n"
+                    "THDV:       2.1 %\r\n"
+                    "FreqI:            \r\n"
+                    "THDI:  12.34567 %\r\n"
+                    "    THD_No      Voltage Unit          Hdf Unit      Current Unit          Hdf Unit\r\n");
     const std::vector<zem::HarmRowCells> orders{
         {" 230.1 ", "100.0", "1.234 m", "100.0"},
         {"1.234 m", "0.5", "", ""},
         {"", "", "2.5 k", "3"},
     };
     EXPECT_EQ(zem::HarmLogData(orders),
-              "         1        230.1    V        100.0    %        1.234   mA        100.0    %\n"
-              "         2        1.234   mV          0.5    %         Null    A         Null    %\n"
-              "         3         Null    V         Null    %          2.5   kA            3    %\n");
+              "         1        230.1    V        100.0    %        1.234   mA        100.0    %\r\n"
+              "         2        1.234   mV          0.5    %         Null    A         Null    %\r\n"
+              "         3         Null    V         Null    %          2.5   kA            3    %\r\n");
 }
 
 TEST(LogFiles, Markers)
 {
-    EXPECT_EQ(zem::LogEndMarker(), "**********END**********\n");
-    EXPECT_EQ(zem::LogOffLineMarker(), "**********OffLine**********\n");
+    EXPECT_EQ(zem::LogEndMarker(), "**********END**********\r\n");
+    EXPECT_EQ(zem::LogOffLineMarker(), "**********OffLine**********\r\n");
 }
 
 TEST(LogNames, RunFolderAndFilesFromNameAndStamp)
@@ -206,6 +207,16 @@ TEST(LogNames, NextNumberedFile)
     for (const Case &c : cases)
         EXPECT_EQ(zem::NextNumberedLogPath(first, c.number),
                   "/d/R-191004153045/R_ListMeas-191004153045" + std::string(c.ending));
+
+    // Each file's path is made from the one before, across the step to four digits.
+    std::string path = first;
+    for (int number = 2; number <= 1002; ++number) {
+        path = zem::NextNumberedLogPath(path, number);
+        ASSERT_EQ(zem::LogFileNumberOf(path), number) << path;
+    }
+    EXPECT_EQ(path, "/d/R-191004153045/R_ListMeas-191004153045-1002.txt");
+    for (const char *none : {"", "/d/x.txt", "/d/a-.txt", "/d/a-0x1.txt", "/d/a-001.bmp"})
+        EXPECT_EQ(zem::LogFileNumberOf(none), 0) << none;
 }
 
 TEST(LogNames, NamesThatStayInTheirFolder)

@@ -122,6 +122,44 @@ TEST(ComputeHarmonics, AmplitudesInTheUnitsOfTheReadings)
     EXPECT_NEAR(t.currentBars[0], 1.4926, 1e-4);
 }
 
+// Every prefix the decoder writes, on both readings: the order-1 amplitude (the whole reading, with
+// one order only) is shown in the reading's own unit, its bars stand in it and the axes name it.
+TEST(ComputeHarmonics, EveryPrefixTheDecoderWritesKeepsItsUnit)
+{
+    const auto fields = zem::ParseHarmonicsReply(HarmonicsLine({"100.00"}, {"100.00"}));
+    ASSERT_TRUE(fields);
+    struct Case {
+        const char *reading; // "300.00" followed by the unit
+        const char *row;     // order 1 as the table shows it
+        const char *unit;    // the bars' axis unit
+    };
+    const Case volts[] = {
+        {"300.00 pV", "300.00 p", "pV"}, {"300.00 nV", "300.00 n", "nV"}, {"300.00 uV", "300.00 u", "uV"},
+        {"300.00 mV", "300.00 m", "mV"}, {"300.00 V", "300.00", "V"},     {"300.00 kV", "300.00 k", "kV"},
+        {"300.00 MV", "300.00 M", "MV"},
+    };
+    for (const Case &c : volts) {
+        const zem::HarmonicsTable t = zem::ComputeHarmonics(*fields, c.reading, "1.0000 A");
+        EXPECT_EQ(t.orders[0].voltage, c.row) << c.reading;
+        EXPECT_DOUBLE_EQ(t.voltBars[0], 300.0) << c.reading;
+        EXPECT_EQ(t.voltUnit, c.unit) << c.reading;
+    }
+    const Case amperes[] = {
+        {"300.00 pA", "300.00 p", "pA"}, {"300.00 nA", "300.00 n", "nA"}, {"300.00 uA", "300.00 u", "uA"},
+        {"300.00 mA", "300.00 m", "mA"}, {"300.00 A", "300.00", "A"},     {"300.00 kA", "300.00 k", "kA"},
+        {"300.00 MA", "300.00 M", "MA"},
+    };
+    for (const Case &c : amperes) {
+        const zem::HarmonicsTable t = zem::ComputeHarmonics(*fields, "230.00 V", c.reading);
+        EXPECT_EQ(t.orders[0].current, c.row) << c.reading;
+        EXPECT_DOUBLE_EQ(t.currentBars[0], 300.0) << c.reading;
+        EXPECT_EQ(t.currentUnit, c.unit) << c.reading;
+    }
+    // The totals stay in the bands of their columns: a standby current of 300 uA is 0.3 mA.
+    EXPECT_EQ(zem::ComputeHarmonics(*fields, "500.00 mV", "300.00 uA").totalCurrent, "0.3000 m");
+    EXPECT_EQ(zem::ComputeHarmonics(*fields, "500.00 mV", "300.00 uA").totalVoltage, "0.5000 ");
+}
+
 TEST(ComputeHarmonics, NoNumberGivesZeros)
 {
     const auto numbers = zem::ParseHarmonicsReply(HarmonicsLine({"100.00", "3.0000"}, {"100.00", "2.0000"}));

@@ -114,25 +114,33 @@ TEST(WaveScale, CountValueOfEachRange)
     struct Case {
         RangeKind kind;
         int index, cf;
-        double scale;
+        double ratio, scale;
     } const cases[] = {
-        {RangeKind::Volt, 0, 0, 15 * count},
-        {RangeKind::Volt, 5, 0, 600 * count},
-        {RangeKind::Volt, 0, 1, 15 * count}, // a CF6 range counts like its CF3 twin
-        {RangeKind::Current, 0, 0, 5 * count},
-        {RangeKind::Current, 5, 0, 200 * count},
-        {RangeKind::Current, 6, 0, 500 * count}, // 500 mA: milliampere like its axis
-        {RangeKind::Current, 7, 0, 1 * count},   // 1 A: ampere
-        {RangeKind::Current, 11, 0, 20 * count},
-        {RangeKind::Current, 6, 1, 500 * count},  // CF6 250 mA
-        {RangeKind::Current, 7, 1, 1000 * count}, // CF6 500 mA
-        {RangeKind::Current, 8, 1, 2 * count},    // CF6 1 A
-        {RangeKind::Volt, 6, 0, 0.0},
-        {RangeKind::Current, -1, 0, 0.0},
-        {RangeKind::Current, 12, 1, 0.0},
+        {RangeKind::Volt, 0, 0, 1, 15 * count},
+        {RangeKind::Volt, 5, 0, 1, 600 * count},
+        {RangeKind::Volt, 0, 1, 1, 15 * count}, // a CF6 range counts like its CF3 twin
+        {RangeKind::Current, 0, 0, 1, 5 * count},
+        {RangeKind::Current, 5, 0, 1, 200 * count},
+        {RangeKind::Current, 6, 0, 1, 500 * count}, // 500 mA: milliampere like its axis
+        {RangeKind::Current, 7, 0, 1, 1 * count},   // 1 A: ampere
+        {RangeKind::Current, 11, 0, 1, 20 * count},
+        {RangeKind::Current, 6, 1, 1, 500 * count},  // CF6 250 mA
+        {RangeKind::Current, 7, 1, 1, 1000 * count}, // CF6 500 mA
+        {RangeKind::Current, 8, 1, 1, 2 * count},    // CF6 1 A
+        // Behind a transformer the samples carry its ratio, in the unit the axis names.
+        {RangeKind::Volt, 5, 0, 2.5, 1.5 * count},   // 1500 V: kV
+        {RangeKind::Volt, 1, 0, 2.5, 75 * count},    // 75 V
+        {RangeKind::Current, 6, 0, 10, 5 * count},   // 500 mA behind CT 10: 5 A
+        {RangeKind::Current, 3, 0, 10, 500 * count}, // 50 mA behind CT 10: 500 mA
+        {RangeKind::Current, 0, 0, 10, 50 * count},  // 50 mA
+        {RangeKind::Current, 11, 0, 100, 2 * count}, // 2000 A: kA
+        {RangeKind::Volt, 6, 0, 1, 0.0},
+        {RangeKind::Current, -1, 0, 1, 0.0},
+        {RangeKind::Current, 12, 1, 1, 0.0},
     };
     for (const Case &c : cases)
-        EXPECT_DOUBLE_EQ(zem::WaveScale(c.kind, c.index, c.cf), c.scale) << c.index << " cf " << c.cf;
+        EXPECT_DOUBLE_EQ(zem::WaveScale(c.kind, c.index, c.cf, c.ratio), c.scale)
+            << c.index << " cf " << c.cf << " ratio " << c.ratio;
 }
 
 TEST(ChartUnits, FromTheFullScaleOfTheRangesAndRatios)
@@ -156,17 +164,31 @@ TEST(ChartUnits, FromTheFullScaleOfTheRangesAndRatios)
     }
 }
 
-// The plotted current and the current axis name the same unit on every range of both crest factors.
-TEST(ChartUnits, TheCurrentAxisNamesTheUnitTheSamplesArePlottedIn)
+// A sample is plotted and logged in the unit its axis names, on every range of both crest factors
+// and at every ratio: the full-scale count of a range reads as the range value times the ratio,
+// divided by what the axis' unit stands for.
+TEST(ChartUnits, TheAxesNameTheUnitTheSamplesAreIn)
 {
+    const double volts[] = {15, 30, 60, 150, 300, 600};
     const double milliamps[] = {5, 10, 20, 50, 100, 200, 500, 1000, 2000, 5000, 10000, 20000};
-    const double count = 3 * 1.414 / 32768.0;
-    for (int cf : {0, 1}) {
-        for (int index = 0; index < zem::kCurrentRangeCount; ++index) {
-            const std::string unit = zem::ChartUnitsFor(0, index, cf, 1, 1).currentUnit;
-            const double perCount = milliamps[index] * count * (unit == "A" ? 0.001 : 1.0);
-            EXPECT_DOUBLE_EQ(zem::WaveScale(RangeKind::Current, index, cf), perCount)
-                << "range " << index << " cf " << cf << " axis " << unit;
+    const double fullCount = 32768.0 / (3 * 1.414);
+    const auto unitValue = [](const std::string &unit) {
+        return unit == "kV" || unit == "A" ? 1e3 : unit == "MV" || unit == "kA" ? 1e6 : 1.0;
+    };
+    for (double ratio : {1.0, 2.5, 10.0, 2000.0}) {
+        for (int cf : {0, 1}) {
+            for (int index = 0; index < zem::kCurrentRangeCount; ++index) {
+                const std::string unit = zem::ChartUnitsFor(0, index, cf, 1, ratio).currentUnit;
+                EXPECT_DOUBLE_EQ(zem::WaveScale(RangeKind::Current, index, cf, ratio) * fullCount,
+                                 milliamps[index] * ratio / unitValue(unit))
+                    << "range " << index << " cf " << cf << " ct " << ratio << " axis " << unit;
+            }
+            for (int index = 0; index < zem::kVoltRangeCount; ++index) {
+                const std::string unit = zem::ChartUnitsFor(index, 0, cf, ratio, 1).voltUnit;
+                EXPECT_DOUBLE_EQ(zem::WaveScale(RangeKind::Volt, index, cf, ratio) * fullCount,
+                                 volts[index] * ratio / unitValue(unit))
+                    << "range " << index << " cf " << cf << " pt " << ratio << " axis " << unit;
+            }
         }
     }
 }

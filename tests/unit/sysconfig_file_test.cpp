@@ -279,10 +279,7 @@ TEST(SysConfigReader, ValuesSelectTheirEntries)
         {0, "AC", &SysConfig::MeasureMode, 1},
         {0, "dc", &SysConfig::MeasureMode, 2}, // words are compared with their case
         {1, "CF3", &SysConfig::CrestFactor, 0},
-        {1, "CF9", &SysConfig::CrestFactor, 1},
         {2, "300V", &SysConfig::VoltRange, 4},
-        {2, "100V", &SysConfig::VoltRange, 0}, // no such range: the first
-        {2, "7.5V", &SysConfig::VoltRange, 0}, // a CF6 range under CF3
         {3, "0.5A", &SysConfig::CurrentRange, 6},
         {4, "V", &SysConfig::SyncSource, 0},
         {4, "X", &SysConfig::SyncSource, 2},
@@ -326,7 +323,7 @@ TEST(SysConfigReader, RangeWordsFollowTheFilesCrestFactor)
     file.values[1] = "CF6";
     file.values[2] = "7.5V";
     file.values[3] = "Auto";
-    file.values[19] = "7.5V,75V,600V,bogus"; // 600V is no CF6 range
+    file.values[19] = "7.5V,75V";
     file.values[20] = "2.5mA";
     const zem::SysConfigRead read = zem::ReadSysConfigText(file.text());
     ASSERT_TRUE(read.ok) << read.error;
@@ -344,6 +341,7 @@ TEST(SysConfigReader, EmptyTextsComeBackEmpty)
     file.log = {"LogState:", "LogTime:(null)", "LogFileDirName:"};
     file.values[10] = "(null)";
     file.integ[2] = "(null)";
+    file.list[3] = "(null)"; // a list row shown without a name
     const zem::SysConfigRead read = zem::ReadSysConfigText(file.text());
     ASSERT_TRUE(read.ok) << read.error;
     EXPECT_FALSE(read.config.LogOn);
@@ -351,6 +349,8 @@ TEST(SysConfigReader, EmptyTextsComeBackEmpty)
     EXPECT_EQ(read.config.LogFileName, "");
     EXPECT_EQ(read.config.PtRatio, "");
     EXPECT_EQ(read.config.SetTimeHH, "");
+    ASSERT_FALSE(read.config.ListFunctions.empty());
+    EXPECT_EQ(read.config.ListFunctions[0], "");
 }
 
 // The Log Data name may hold blanks; a saved set-up must load back with it.
@@ -359,7 +359,8 @@ TEST(SysConfigReader, ALogNameWithBlanksComesBackWhole)
     zem::SysConfig config;
     config.LogFileName = "Bench  run 2";
     config.ListFunctions = {"Vrms", "P"};
-    const std::string text = zem::WriteSysConfigText({"2026/12/13", "12:00:00", "a_SysConfig.txt", "Version:1.191004", ""}, config);
+    const std::string text =
+        zem::WriteSysConfigText({"2026/12/13", "12:00:00", "a_SysConfig.txt", "Version:1.191004", ""}, config);
     const zem::SysConfigRead read = zem::ReadSysConfigText(text);
     ASSERT_TRUE(read.ok) << read.error;
     EXPECT_EQ(read.config.LogFileName, "Bench  run 2");
@@ -370,8 +371,8 @@ TEST(SysConfigReader, WordsUpToTheirSectionsLimitAndListsOfOneToFiftyRowsAreTake
 {
     std::vector<HandFile> files(4);
     files[0].head.push_back("File_Name:" + std::string(249, 'p')); // 259 characters
-    files[1].values[10] = std::string(99, '1');
-    files[2].integ[2] = std::string(69, '1');
+    files[1].values[14] = std::string(99, 'D');                    // a display page word: any other gives entry 0
+    files[2].integ[0] = std::string(69, 'S');                      // a mode word: any other than Manual is Standard
     files[3].list = {"Item", "Function"};
     for (int row = 1; row <= 50; ++row)
         files[3].list.insert(files[3].list.end(), {std::to_string(row), "IHz"});
@@ -442,8 +443,27 @@ TEST(SysConfigReader, RefusesABadFileSayingWhatIsWrong)
          "row 1 of the ListMeasure section: the item \"-1\" is not a number"},
         {"unknown function", [](HandFile &f) { f.list[5] = "Watts"; },
          "row 2 of the ListMeasure section: \"Watts\" is not a function name"},
-        {"function left empty", [](HandFile &f) { f.list[3] = "(null)"; },
-         "row 1 of the ListMeasure section: \"(null)\" is not a function name"},
+        // Words that would be sent to the meter as something else, or taken by no entry.
+        {"no such range", [](HandFile &f) { f.values[2] = "100V"; }, "the VoltageRange \"100V\" is no range of CF3"},
+        {"a crest factor word read as CF6", [](HandFile &f) { f.values[1] = "CF9"; },
+         "the VoltageRange \"600V\" is no range of CF9"},
+        {"a range of the other crest factor", [](HandFile &f) { f.values[3] = "2.5mA"; },
+         "the CurrentRange \"2.5mA\" is no range of CF3"},
+        {"a skipped range that is none", [](HandFile &f) { f.values[19] = "15V,bogus"; },
+         "the VoltageConfig \"bogus\" is no range of CF3"},
+        {"PT ratio 0", [](HandFile &f) { f.values[10] = "0"; },
+         "the PTRatio \"0\" is out of range (1 <= ratio < 10000)"},
+        {"CT ratio 10000", [](HandFile &f) { f.values[12] = "10000"; },
+         "the CTRatio \"10000\" is out of range (1 <= ratio < 10000)"},
+        {"log time 0", [](HandFile &f) { f.log[1] = "LogTime:0"; },
+         "the LogTime \"0\" is out of range (1 <= LogTime <= 3600)"},
+        {"log time 3601", [](HandFile &f) { f.log[1] = "LogTime:3601"; },
+         "the LogTime \"3601\" is out of range (1 <= LogTime <= 3600)"},
+        {"log time not a number", [](HandFile &f) { f.log[1] = "LogTime:1s"; },
+         "the LogTime \"1s\" is out of range (1 <= LogTime <= 3600)"},
+        {"HH 10000", [](HandFile &f) { f.integ[2] = "10000"; }, "the SetTime_HH \"10000\" is out of range (0 to 9999)"},
+        {"MM 60", [](HandFile &f) { f.integ[3] = "60"; }, "the SetTime_MM \"60\" is out of range (0 to 59)"},
+        {"SS -1", [](HandFile &f) { f.integ[4] = "-1"; }, "the SetTime_SS \"-1\" is out of range (0 to 59)"},
         {"51 rows",
          [](HandFile &f) {
              for (int row = 3; row <= 51; ++row)

@@ -120,6 +120,9 @@ TEST_F(Graphs, AHarmonicsReplyFillsTheTableTheReadingsAndTheBars)
     EXPECT_NEAR(current->at(3), 49.7519, 1e-4);
     EXPECT_GE(form.charts.HarmVoltAxis->max(), 229.9);
     EXPECT_GE(form.charts.HarmCurrAxis->max(), 497.6);
+    // The bar axes name the unit of the readings the bars are made from, whatever the ranges.
+    EXPECT_EQ(form.charts.HarmVoltAxis->titleText(), QStringLiteral("(V)"));
+    EXPECT_EQ(form.charts.HarmCurrAxis->titleText(), QStringLiteral("(mA)"));
 
     // Shown: the cycle goes on to the waveform.
     EXPECT_FALSE(form.cycle.RepeatPhase);
@@ -163,6 +166,25 @@ TEST_F(Graphs, AHalfWithAWrongEndMarkerIsAskedForAgain)
     EXPECT_TRUE(form.cycle.QueryDue);
     EXPECT_EQ(form.HarmonicsCell(1, 1), QStringLiteral("230.00 ")); // the last good reply stays
     EXPECT_EQ(form.charts.HarmVoltBars->count(), 14);
+}
+
+// A meter that keeps answering a malformed harmonics line must not hold the readings up: after a few
+// tries the cycle goes on without harmonics for that round, and tries again the next round.
+TEST_F(Graphs, AHarmonicsLineThatStaysMalformedIsSkippedForTheRound)
+{
+    SetTicked(form.measure.THDGraph, true);
+    form.cycle.Measuring = true;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        for (int attempt = 1; attempt <= 3; ++attempt) {
+            SCOPED_TRACE(attempt);
+            harmonicsReply(HarmonicsLine("V_X"));
+            EXPECT_EQ(form.cycle.RepeatPhase, attempt < 3);
+            EXPECT_EQ(form.cycle.PollPhase, attempt < 3 ? 1 : 0); // on to the numeric readings
+            EXPECT_TRUE(form.cycle.QueryDue);
+        }
+    }
+    form.cycle.Measuring = false;
 }
 
 TEST_F(Graphs, ANewConnectionStartsWithoutTheLastValues)
@@ -306,7 +328,11 @@ TEST_F(Graphs, UnitTitlesStartAsVoltsAndAmperesWrittenAcross)
     form.CurrentRangeIndex = 6;
     form.SetChartUnits();
     EXPECT_EQ(ShownUnitTitle(m.CurrentChart), QStringLiteral("(mA)"));
-    EXPECT_EQ(ShownUnitTitle(m.HarmonicsIChart), QStringLiteral("(mA)"));
+    // The bars follow the readings they are made from: a standby current in microamperes.
+    form.tracking.MeasText[3] = "+300.00 uA";
+    harmonicsReply(HarmonicsLine());
+    EXPECT_EQ(ShownUnitTitle(m.HarmonicsIChart), QStringLiteral("(uA)"));
+    EXPECT_EQ(form.HarmonicsCell(2, 3).right(2), QStringLiteral(" u"));
 }
 
 TEST_F(Graphs, AxisTitlesFollowTheRangesCrestFactorAndRatios)
@@ -336,10 +362,8 @@ TEST_F(Graphs, AxisTitlesFollowTheRangesCrestFactorAndRatios)
         form.VoltRangeIndex = c.volt;
         form.CurrentRangeIndex = c.current;
         form.SetChartUnits();
-        for (QValueAxis *axis : {form.charts.VoltAxis, form.charts.HarmVoltAxis})
-            EXPECT_EQ(axis->titleText(), QLatin1String(c.voltTitle)) << c.volt << " " << c.ratio;
-        for (QValueAxis *axis : {form.charts.CurrentAxis, form.charts.HarmCurrAxis})
-            EXPECT_EQ(axis->titleText(), QLatin1String(c.currentTitle)) << c.current << " " << c.ratio;
+        EXPECT_EQ(form.charts.VoltAxis->titleText(), QLatin1String(c.voltTitle)) << c.volt << " " << c.ratio;
+        EXPECT_EQ(form.charts.CurrentAxis->titleText(), QLatin1String(c.currentTitle)) << c.current << " " << c.ratio;
         EXPECT_EQ("(" + form.graphs.ChartVoltUnit + ")", c.voltTitle);
         EXPECT_EQ("(" + form.graphs.ChartCurrUnit + ")", c.currentTitle);
     }

@@ -227,12 +227,13 @@ TEST_F(IntegratorWindow, SetTimeOutsideItsLimitsIsRejectedWithItsWarning)
     }
     EXPECT_EQ(form->IntegSetSeconds, 3930U);
 
-    // An empty edit at Start: the focus goes there, nothing else happens.
+    // An empty edit at a timed Start: the focus goes there and the user is told which edit holds
+    // no time; nothing is sent.
     platform.clearRecords();
     meter.clear();
     Press(m.IntegStartBtn);
     EXPECT_EQ(QApplication::focusWidget(), m.IntegSetTimeHHEdit);
-    EXPECT_EQ(platform.messages(), Lines{});
+    EXPECT_EQ(platform.messages(), Lines{"Warning| ''HH'' over  range!  0 <= HH  < 10000 !"});
     EXPECT_EQ(meter.lines(), Lines{});
     // A timed run of no time at all is not started.
     typeInto(m.IntegSetTimeHHEdit, "0");
@@ -254,6 +255,18 @@ TEST_F(IntegratorWindow, SetTimeOutsideItsLimitsIsRejectedWithItsWarning)
     DoAction(m.IntegModeStandard, QAccessibleActionInterface::toggleAction());
     EXPECT_EQ(meter.lines(),
               (Lines{":INTEGRATE:MODE MANU", ":INTEGRATE:MODE?", ":INTEGRATE:MODE STAN", ":INTEGRATE:MODE?"}));
+
+    // A manual run has no set time: a set time left empty or out of range in Standard keeps
+    // neither Start from starting once Manual is chosen.
+    typeInto(m.IntegSetTimeHHEdit, "");
+    DoAction(m.IntegModeManual, QAccessibleActionInterface::toggleAction());
+    platform.answers = {false};
+    platform.clearRecords();
+    meter.clear();
+    Press(m.IntegStartBtn);
+    EXPECT_TRUE(TestPlatform::waitUntil([&] { return Contains(meter.lines(), ":INTEGRATE:START"); }, 5000));
+    EXPECT_EQ(platform.messages(), Lines{"Warning|Will the parameters be recorded ?"});
+    EXPECT_EQ(m.IntegStateLab->text(), "Running");
 }
 
 // Each state of a run: which buttons the user has, what each one sends, what the tab shows.

@@ -1,178 +1,13 @@
 // The "Log Data" group against a meter on a loopback link: the name and interval entries, and list and
 // integrator runs whose logging timer is driven tick by tick on a fixed clock.
 
-#include "app/zemform.h"
-#include "fixtures/accessible_actions.h"
-#include "fixtures/fake_meter.h"
-#include "fixtures/test_platform.h"
-#include "measure/functions.h"
-#include "measure/slot_table.h"
+#include "window/log_window.h"
 
 #include <QAccessible>
-#include <QAccessibleActionInterface>
-#include <QAccessibleEditableTextInterface>
 #include <QApplication>
-#include <QCheckBox>
-#include <QDir>
-#include <QFile>
-#include <QGroupBox>
-#include <QImage>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QSignalSpy>
 #include <QTest>
-#include <QTimer>
-
-#include <gtest/gtest.h>
-
-#include <memory>
-#include <string>
-#include <vector>
 
 namespace {
-
-using Lines = std::vector<std::string>;
-const std::string kNameWarning = "Warning| ''Log File Name'' Error! ";
-const std::string kTimeWarning = "Warning| ''Log Time'' over  range!  1 <= LogTime  <= 3600 !";
-
-std::string ReadAll(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return "(missing " + path.toStdString() + ")";
-    return file.readAll().toStdString();
-}
-
-Lines SplitLines(const std::string &text)
-{
-    Lines lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t end = text.find('\n', start);
-        lines.push_back(text.substr(start, end - start));
-        start = end == std::string::npos ? text.size() : end + 1;
-    }
-    return lines;
-}
-
-// The time column of a record line.
-std::string RecordTime(const std::string &line)
-{
-    return line.size() < 19 ? line : line.substr(line.size() - 19);
-}
-
-class LogWindow : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        platform.sleepScale = 0.02;
-        platform.lanPortNumber = meter.port();
-        platform.setClock(QDateTime(QDate(2019, 10, 4), QTime(15, 30, 44)));
-        form = std::make_unique<TZEMForm>(platform);
-        // The test drives the logging timer itself, one tick at a time.
-        form->LogTimer->setInterval(24 * 3600 * 1000);
-        form->SoftwareVersionText = "Version:1.191004";
-        form->ExeDateText = "2019/10/01-09:08:07";
-        form->show();
-        form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-        form->link.LinkType = 3;
-        ASSERT_TRUE(form->ConnectLan("127.0.0.1"));
-        form->link.Connected = true;
-        form->UnlockOnLinePanels();
-
-        const zem::SlotTable table = zem::BuildSlotTable(form->list.ListItemFunc, form->list.ListItemCount);
-        slotCodes.assign(table.SlotFunc.begin() + 1, table.SlotFunc.begin() + table.SlotCount + 1);
-        std::string headers;
-        for (int code : slotCodes)
-            headers += (headers.empty() ? "" : ",") + std::string(zem::FindMeasFunction(code)->Header);
-        meter.answer(":NUMERIC:HEADER?", headers);
-        meter.answer(":STATUS:ERROR?", "No Error");
-        meter.answer(":RECALL:WARN?", "0000");
-        reportElapsed(0);
-        folder = QString::fromStdString(form->folders.MeasResultFolder) + "/Run1-191004153045";
-    }
-
-    // The meter's readings: Vrms 230.12 V, Irms 1.5 A, the integrator's WP to q- and its elapsed time.
-    void reportElapsed(int seconds)
-    {
-        std::string reply;
-        for (int code : slotCodes) {
-            std::string field = "+1.0000E+00";
-            if (code == zem::TimeFunc)
-                field = std::to_string(seconds);
-            else if (code == 0)
-                field = "+230.12E+00";
-            else if (code == 3)
-                field = "+1.5000E+00";
-            else if (code >= 20 && code <= 22)
-                field = code == 20 ? "+1.2345E+00" : code == 21 ? "+1.5000E+00" : "-0.2655E+00";
-            else if (code >= 23 && code <= 25)
-                field = "+5.0000E-03";
-            else if (code == zem::WarnFunc)
-                field = "0000";
-            reply += (reply.empty() ? "" : ",") + field;
-        }
-        meter.answer(":NUMERIC:VALUE?", reply);
-    }
-
-    void typeInto(QLineEdit *edit, const QString &text)
-    {
-        DoAction(edit, QAccessibleActionInterface::setFocusAction());
-        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(edit);
-        a->editableTextInterface()->replaceText(0, static_cast<int>(edit->text().size()), text);
-        ASSERT_EQ(edit->text(), text);
-    }
-
-    // Ticks the box and sets name and interval as a user would.
-    void setUpLog(const QString &name, const QString &interval)
-    {
-        DoAction(form->measure.LogCheck, QAccessibleActionInterface::toggleAction());
-        ASSERT_TRUE(form->measure.LogCheck->isChecked());
-        typeInto(form->measure.LogFileNameEdit, name);
-        typeInto(form->measure.LogTimeEdit, interval);
-        DoAction(form->measure.LogCheck, QAccessibleActionInterface::setFocusAction());
-    }
-
-    // Starts a measurement and waits for its first reading in the list.
-    void startMeasuring()
-    {
-        Press(form->measure.MeasItemStartBtn);
-        ASSERT_TRUE(TestPlatform::waitUntil([&] { return !form->ListCell(1, 2).isEmpty(); }, 5000));
-    }
-
-    // One logging tick, ms after the last one. The clock the ticks see moves only with them (and
-    // with a tick's own wait for the next second), whatever the polling meanwhile waits.
-    void tick(int ms = 1000)
-    {
-        now = now.addMSecs(ms);
-        platform.setClock(now);
-        form->LogTimerTimer();
-        now = platform.currentDateTime();
-    }
-
-    QString listLog(int n) const { return folder + QStringLiteral("/Run1_ListMeas-191004153045-00%1.txt").arg(n); }
-
-    FakeMeter meter;
-    TestPlatform platform;
-    std::unique_ptr<TZEMForm> form;
-    std::vector<int> slotCodes;
-    QString folder;
-    QDateTime now{QDate(2019, 10, 4), QTime(15, 30, 44)};
-};
-
-const char *const kListHead = "Date:2019/10/04\n"
-                              "Time:15:30:45\n"
-                              "File_Name:%1\n"
-                              "Version:1.191004\n"
-                              "Exe_DateTime:2019/10/01-09:08:07\n";
-
-std::string Head(const QString &path)
-{
-    return QString::fromLatin1(kListHead).arg(QDir::toNativeSeparators(path)).toStdString();
-}
 
 TEST_F(LogWindow, TheBoxEnablesTheEntriesWhichRejectBadNamesAndIntervals)
 {
@@ -265,13 +100,13 @@ TEST_F(LogWindow, AListRunLogsEverySecondAndLeavesItsSnapshotsOnStop)
     const std::string values =
         "     +230.12      V      +1.5000      A      +1.0000      W      +1.0000   "
         "  VA      +1.0000     Hz      +1.0000             +1.0000    var      +1.0000     Hz    ";
-    EXPECT_EQ(ReadAll(listLog(1)), Head(listLog(1)) + "**********TestResult**********\n" + columns + "         1 "
+    EXPECT_EQ(ReadLog(listLog(1)), Head(listLog(1)) + "**********TestResult**********\n" + columns + "         1 "
                                        + values + "2019/10/04-15:30:45\n" + "         2 " + values
                                        + "2019/10/04-15:30:46\n" + "         3 " + values + "2019/10/04-15:30:47\n"
                                        + "         4 " + values + "2019/10/04-15:30:48\n"
                                        + "**********END**********\n");
 
-    const Lines wave = SplitLines(ReadAll(folder + "/Run1_GraphVAMeas-191004153045.txt"));
+    const Lines wave = SplitLines(ReadLog(folder + "/Run1_GraphVAMeas-191004153045.txt"));
     ASSERT_EQ(wave.size(), 5U + 2U + 480U + 1U);
     EXPECT_EQ(wave[5], "**********TestResult**********");
     EXPECT_EQ(wave[6], " Record_No      Voltage Unit      Current Unit");
@@ -279,7 +114,7 @@ TEST_F(LogWindow, AListRunLogsEverySecondAndLeavesItsSnapshotsOnStop)
     EXPECT_EQ(wave[486], "       480        0.000    V        0.000   mA");
     EXPECT_EQ(wave[487], "**********END**********");
 
-    const Lines harm = SplitLines(ReadAll(folder + "/Run1_GraphTHDMeas-191004153045.txt"));
+    const Lines harm = SplitLines(ReadLog(folder + "/Run1_GraphTHDMeas-191004153045.txt"));
     ASSERT_EQ(harm.size(), 5U + 1U + 5U + 1U + 13U + 1U);
     EXPECT_EQ(harm[11], "    THD_No      Voltage Unit          Hdf Unit      Current Unit          Hdf Unit");
     EXPECT_EQ(harm[12], "         1         Null    V         Null    %         Null    A         Null    %");
@@ -319,7 +154,7 @@ TEST_F(LogWindow, RecordsFollowTheIntervalInWholeSeconds)
         for (int second = 0; second < 15; ++second) // 15:30:45 to 15:30:59
             tick();
         const Lines lines = SplitLines(
-            ReadAll(folder + (first ? "/Run1_ListMeas-191004153045-001.txt" : "/Run1_ListMeas-191004153145-001.txt")));
+            ReadLog(folder + (first ? "/Run1_ListMeas-191004153045-001.txt" : "/Run1_ListMeas-191004153145-001.txt")));
         ASSERT_GE(lines.size(), 7U);
         Lines times;
         for (std::size_t i = 7; i < lines.size(); ++i)
@@ -340,13 +175,13 @@ TEST_F(LogWindow, ALostLinkEndsTheLogAndTheNextStartBeginsAnother)
     tick();
     form->GoOffLine();
     EXPECT_FALSE(form->LogTimer->isActive());
-    const Lines lines = SplitLines(ReadAll(listLog(1)));
+    const Lines lines = SplitLines(ReadLog(listLog(1)));
     ASSERT_EQ(lines.size(), 7U + 2U + 2U);
     EXPECT_EQ(lines[9], "**********OffLine**********");
     EXPECT_EQ(lines[10], "**********END**********");
     // Going off-line again marks nothing twice.
     form->GoOffLine();
-    EXPECT_EQ(SplitLines(ReadAll(listLog(1))).size(), 11U);
+    EXPECT_EQ(SplitLines(ReadLog(listLog(1))).size(), 11U);
 }
 
 TEST_F(LogWindow, A36001stRecordGoesIntoTheNextNumberedFile)
@@ -356,7 +191,7 @@ TEST_F(LogWindow, A36001stRecordGoesIntoTheNextNumberedFile)
     tick(0);
     for (int i = 0; i < 36001; ++i)
         tick();
-    const std::string first = ReadAll(listLog(1));
+    const std::string first = ReadLog(listLog(1));
     const Lines firstLines = SplitLines(first);
     ASSERT_EQ(firstLines.size(), 7U + 36000U + 1U);
     EXPECT_EQ(firstLines[7].substr(0, 11), "         1 ");
@@ -364,7 +199,7 @@ TEST_F(LogWindow, A36001stRecordGoesIntoTheNextNumberedFile)
     EXPECT_EQ(firstLines.back(), "**********END**********");
 
     // The next file has a head of its own, made when it began (36000 s after the first record).
-    const Lines second = SplitLines(ReadAll(listLog(2)));
+    const Lines second = SplitLines(ReadLog(listLog(2)));
     ASSERT_EQ(second.size(), 8U);
     EXPECT_EQ(second[0], "Date:2019/10/05");
     EXPECT_EQ(second[1], "Time:01:30:45");
@@ -394,7 +229,7 @@ TEST_F(LogWindow, ATimedIntegrationEndsItsLogAtTheTimeOut)
     const QString path = folder + "/Run1_IntegMeas-191004153045-001.txt";
     const std::string values = "     +1.2345     Wh      +1.5000     Wh      -0.2655     Wh      +5.0000    "
                                "mAh      +5.0000    mAh      +5.0000    mAh    ";
-    EXPECT_EQ(ReadAll(path),
+    EXPECT_EQ(ReadLog(path),
               Head(path)
                   + "Mode:Standard\n"
                     "Function: :Watt\n"
@@ -431,7 +266,7 @@ TEST_F(LogWindow, AnEmptyNameOrOneThatCouldLeaveTheResultsFolderLogsAsTemp)
         Press(form->measure.MeasItemStopBtn);
         tick();
         const QString log = results + "/" + c.folder + "/Temp_ListMeas-" + c.folder.mid(5) + "-001.txt";
-        EXPECT_EQ(SplitLines(ReadAll(log)).size(), 7U + 2U + 1U) << log.toStdString();
+        EXPECT_EQ(SplitLines(ReadLog(log)).size(), 7U + 2U + 1U) << log.toStdString();
         now = now.addMSecs(-1000);
     }
     EXPECT_EQ(QDir(results).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 3);

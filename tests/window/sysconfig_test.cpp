@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -108,10 +109,10 @@ TEST_F(SysConfigFile, SaveNamesTheFileByTheRuleAndAsksBeforeOverwriting)
         {"Bench.dat", {}, {}, 0, "Bench.dat_SysConfig.txt", {}},
         {"Bench_SysConfig.txt", {"Bench_SysConfig.txt"}, {true}, 1, "Bench_SysConfig.txt", {}},
         {"Bench_SysConfig.txt", {"Bench_SysConfig.txt"}, {false}, 1, nullptr, {}},
-        // The chosen file and the renamed one both exist: asked for each, and the chosen one is
-        // taken away once the user agreed to overwrite it.
-        {"Bench.txt", {"Bench.txt", "Bench_SysConfig.txt"}, {true, true}, 2, "Bench_SysConfig.txt", {"Bench.txt"}},
-        {"Bench.txt", {"Bench.txt", "Bench_SysConfig.txt"}, {true, false}, 2, nullptr, {"Bench.txt"}},
+        // The chosen name is another file than the one written: the question is about the file
+        // written, and the chosen one stays as it was whatever the answers.
+        {"Bench.txt", {"Bench.txt"}, {}, 0, "Bench_SysConfig.txt", {}},
+        {"Bench.txt", {"Bench.txt", "Bench_SysConfig.txt"}, {true}, 1, "Bench_SysConfig.txt", {}},
         {"Bench.txt", {"Bench.txt", "Bench_SysConfig.txt"}, {false}, 1, nullptr, {}},
     };
     const std::string question = "Warning|Overwrite the exists file !";
@@ -147,7 +148,14 @@ TEST_F(SysConfigFile, SaveNamesTheFileByTheRuleAndAsksBeforeOverwriting)
         EXPECT_EQ(text.find('\n'), text.find("\r\n") + 1);
         EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), std::count(text.begin(), text.end(), '\r'));
         EXPECT_EQ(form->sysConfig.TempSysConfigGroupBox->title(), QString::fromLatin1(c.written));
-        EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 1);
+        for (const char *name : c.existing) {
+            if (std::string(name) != c.written) {
+                EXPECT_EQ(ReadAll(at(QString::fromLatin1(name))), "old") << name;
+            }
+        }
+        std::set<std::string> files(c.existing.begin(), c.existing.end());
+        files.insert(c.written);
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), static_cast<qsizetype>(files.size()));
     }
     EXPECT_TRUE(form->sysConfig.SysConfigPanel->hasFocus());
 }
@@ -236,8 +244,12 @@ TEST_F(SysConfigFile, TheFileHoldsTheSystemPagesControlsNotTheirReportCopies)
 TEST_F(SysConfigFile, ABadFileIsRefusedWithItsFaultAndChangesNothing)
 {
     // A good file to spoil: the page as it is, with another crest factor, list and log options.
+    // The file is written under CF6 (its ranges spelt for CF6) while the page stays at CF3.
     const QString goodPath = at(QStringLiteral("Good_SysConfig.txt"));
+    const int crest = form->mainSet.CFSetup->itemIndex();
+    form->mainSet.CFSetup->setItemIndex(1);
     save(goodPath);
+    form->mainSet.CFSetup->setItemIndex(crest);
     std::string good = ReadAll(goodPath);
     ASSERT_FALSE(good.empty());
     const auto replaced = [&good](const std::string &from, const std::string &to) {
@@ -245,7 +257,7 @@ TEST_F(SysConfigFile, ABadFileIsRefusedWithItsFaultAndChangesNothing)
         const std::size_t at = text.find(from);
         return at == std::string::npos ? std::string() : text.replace(at, from.size(), to);
     };
-    good = replaced("CF3", "CF6");
+    ASSERT_NE(good.find(" CF6 "), std::string::npos);
     good = replaced("LogState:Off", "LogState:On");
     good = replaced("    8      IHz\r\n", "    8      IHz\r\n    9       WP\r\n");
     ASSERT_TRUE(zem::ReadSysConfigText(good).ok);
