@@ -168,7 +168,7 @@ std::string Diff(const Lines &expected, const Lines &actual)
                 expected[a] == actual[b] ? common[a + 1][b + 1] + 1 : std::max(common[a + 1][b], common[a][b + 1]);
     struct Edit {
         char mark;
-        std::size_t line; // in expected for ' ' and '-', in actual for '+'
+        std::size_t line; // where in the golden it stands
         const std::string *text;
     };
     std::vector<Edit> edits;
@@ -179,7 +179,7 @@ std::string Diff(const Lines &expected, const Lines &actual)
             ++a;
             ++b;
         } else if (b < m && (a == n || common[a][b + 1] >= common[a + 1][b])) {
-            edits.push_back({'+', b, &actual[b]});
+            edits.push_back({'+', a, &actual[b]});
             ++b;
         } else {
             edits.push_back({'-', a, &expected[a]});
@@ -204,7 +204,7 @@ std::string Diff(const Lines &expected, const Lines &actual)
             continue;
         }
         if (gap)
-            out << "@@ golden line " << (edits[e].mark == '+' ? 0 : edits[e].line + 1) << " @@\n";
+            out << "@@ golden entry " << edits[e].line + 1 << " @@\n";
         gap = false;
         out << edits[e].mark << ' ' << *edits[e].text << '\n';
     }
@@ -223,9 +223,11 @@ std::string Diff(const Lines &expected, const Lines &actual)
         const Lines lines = Normalise(script.lines(), cycles);
         std::ofstream out(path, std::ios::trunc);
         out << "# " << about << "\n"
-            << "# Recorded from zem-sim by the GoldenWire tests (tests/e2e/golden_wire_test.cpp).\n"
-            << "# One command per line. @step: the user's next action. @repeat..@end: one polling\n"
-            << "# cycle, run at least twice in a row. Record anew with ZEM_RECORD_GOLDEN=1.\n";
+            << "# Recorded from zem-sim by the GoldenWire tests (tests/e2e/golden_wire_test.cpp); record anew\n"
+            << "# with ZEM_RECORD_GOLDEN=1. One command per line, compared exactly. @step: the user's next\n"
+            << "# action. @repeat..@end: one polling cycle, which must run at least twice in a row there; a\n"
+            << "# poll query or error-status check asked again at once counts once, and a cycle cut short by\n"
+            << "# the next step or the end of the log is left out.\n";
         for (const std::string &line : lines)
             out << line << '\n';
         out.close();

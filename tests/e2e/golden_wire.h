@@ -9,10 +9,11 @@
 //                    another action)
 //   @repeat .. @end  one polling cycle; the log must run it at least twice in a row at that place
 //   anything else    one command, as zem-sim received it
-// Only the number of polls depends on timing, so only that is normalised: a poll query asked again
-// straight after itself (its reply came too late) counts once, two or more whole cycles in a row
-// count as one, and a cycle cut short by the user's next action (Stop) or by the end of the log is
-// left out. Every other command is compared one for one.
+// Only the number of polls depends on timing, so only that is normalised: a poll query or the
+// error-status check asked again straight after itself (its reply was not there when the fixed wait
+// ended) counts once, two or more whole cycles in a row count as one, and a cycle cut short by the
+// user's next action (Stop) or by the end of the log is left out. Every other command is compared
+// one for one.
 //
 // ZEM_RECORD_GOLDEN=1 writes the files from the run instead of comparing.
 

@@ -50,7 +50,7 @@ public:
         Lines all = rig_.received(link_);
         auto still = std::chrono::steady_clock::now();
         const auto deadline = still + 5s;
-        while (std::chrono::steady_clock::now() - still < 250ms && std::chrono::steady_clock::now() < deadline) {
+        while (std::chrono::steady_clock::now() - still < 200ms && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(25ms);
             Lines now = rig_.received(link_);
             if (now.size() != all.size()) {
@@ -158,8 +158,8 @@ TEST_P(GoldenWirePolling, BothGraphsTicked)
     rig.platform.answers = {false}; // do not record the parameters
     f.measure.MeasItemStartBtn->click();
     ASSERT_TRUE(f.cycle.Measuring);
-    // Two whole cycles after the first.
-    ASSERT_TRUE(rig.waitUntil([&] { return f.cycle.NumericReplies >= 4; }, 30000));
+    // The third reading closes the second whole cycle.
+    ASSERT_TRUE(rig.waitUntil([&] { return f.cycle.NumericReplies >= 3; }, 30000));
     f.measure.MeasItemStopBtn->click();
     WireScript polling;
     polling.step("start", wire.since(), true);
