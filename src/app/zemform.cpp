@@ -406,11 +406,6 @@ void TZEMForm::ResetConnectionState()
     ranges.reset();
     cycle.IntegPostStopLimit = 2;
     IntegSetSeconds = 0;
-    // The counters of the last connection's integrator run mean nothing to the new one.
-    cycle.IntegRunTicks = 0;
-    cycle.IntegPostStopPolls = 0;
-    cycle.IntegFinalRead = false;
-    tracking.IntegElapsedSeconds = 0;
     EndConfigWaits();
     ShowIntegStatus();
     // The handshake stops and resets the meter's integrator; the tab starts from its reset state.
