@@ -5,6 +5,7 @@
 #include "app/platform.h"
 #include "config/range_controls.h"
 #include "config/range_rules.h"
+#include "config/setting_table.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -184,6 +185,15 @@ std::optional<std::string> TZEMForm::AskSetupSaveName(const SetupSaveDialog &d)
             EntryRejected = false;
             return std::nullopt;
         }
+    }
+    // An empty ratio entry is never sent, but a set-up file holding one could not be applied: the
+    // file would be refused when loaded. The user fills it in first.
+    for (const auto &[kind, edit] : {std::pair{"PT", ActiveSet().PTEdit}, std::pair{"CT", ActiveSet().CTEdit}}) {
+        if (!edit->text().trimmed().isEmpty())
+            continue;
+        ShowWarning(QString::fromStdString(zem::RatioRangeWarning(kind)));
+        edit->setFocus();
+        return std::nullopt;
     }
     const Platform::FileDialog dialog{d.title, QString::fromStdString(d.folder), QFileInfo(*d.lastName).fileName(),
                                       QStringLiteral("Text (*.txt)"), QStringLiteral("txt")};

@@ -291,11 +291,11 @@ std::string MeterSetupWordsError(std::span<const std::string_view, kMeterSetupCo
             word.remove_prefix(comma + 1);
         }
     }
-    // An entry left empty stays so; the page does not send it.
-    for (const std::size_t at : {std::size_t{10}, std::size_t{12}})
-        if (v[at] != kNullWord && !RatioInRange(RatioThousandths(v[at])))
-            return "the " + std::string(kMeterSetupColumns[at].key) + " " + Quoted(v[at])
-                   + " is out of range (1 <= ratio < 10000)";
+    // A ratio is sent as it stands whenever a set-up is applied: an empty or out-of-range one would
+    // leave the meter refusing it and the window off-line.
+    for (const auto &[at, kind] : {std::pair{std::size_t{10}, "PT"}, std::pair{std::size_t{12}, "CT"}})
+        if (std::string error = RatioWordProblem(kind, v[at] == kNullWord ? std::string_view() : v[at]); !error.empty())
+            return error;
     return {};
 }
 

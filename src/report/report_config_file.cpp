@@ -250,9 +250,8 @@ std::string ReadTables(std::string_view rest, ReportConfig &c)
     if (std::string error = CheckKeyedSection(system, kMeterSetupColumns, "SystemConfiguration"); !error.empty())
         return error;
     const auto values = std::span(system).subspan<kMeterSetupColumns.size(), kMeterSetupColumns.size()>();
-    for (const auto &[kind, column] : {std::pair{"PT", 10}, std::pair{"CT", 12}})
-        if (std::string error = RatioWordProblem(kind, Text(values[column])); !error.empty())
-            return error;
+    if (std::string error = MeterSetupWordsError(values); !error.empty())
+        return error;
     ReadMeterSetup(values, Text, c.System);
     return {};
 }

@@ -339,7 +339,6 @@ TEST(SysConfigReader, EmptyTextsComeBackEmpty)
 {
     HandFile file;
     file.log = {"LogState:", "LogTime:(null)", "LogFileDirName:"};
-    file.values[10] = "(null)";
     file.integ[2] = "(null)";
     file.list[3] = "(null)"; // a list row shown without a name
     const zem::SysConfigRead read = zem::ReadSysConfigText(file.text());
@@ -347,7 +346,6 @@ TEST(SysConfigReader, EmptyTextsComeBackEmpty)
     EXPECT_FALSE(read.config.LogOn);
     EXPECT_EQ(read.config.LogTime, "");
     EXPECT_EQ(read.config.LogFileName, "");
-    EXPECT_EQ(read.config.PtRatio, "");
     EXPECT_EQ(read.config.SetTimeHH, "");
     ASSERT_FALSE(read.config.ListFunctions.empty());
     EXPECT_EQ(read.config.ListFunctions[0], "");
@@ -452,9 +450,13 @@ TEST(SysConfigReader, RefusesABadFileSayingWhatIsWrong)
         {"a skipped range that is none", [](HandFile &f) { f.values[19] = "15V,bogus"; },
          "the VoltageConfig \"bogus\" is no range of CF3"},
         {"PT ratio 0", [](HandFile &f) { f.values[10] = "0"; },
-         "the PTRatio \"0\" is out of range (1 <= ratio < 10000)"},
+         "the PTRatio \"0\" is no ratio the meter takes: ''PT'' over  range!  1 <= PT  < 10000 !"},
         {"CT ratio 10000", [](HandFile &f) { f.values[12] = "10000"; },
-         "the CTRatio \"10000\" is out of range (1 <= ratio < 10000)"},
+         "the CTRatio \"10000\" is no ratio the meter takes: ''CT'' over  range!  1 <= CT  < 10000 !"},
+        {"CT ratio empty", [](HandFile &f) { f.values[12] = "(null)"; },
+         "the CTRatio \"(null)\" is no ratio the meter takes: ''CT'' over  range!  1 <= CT  < 10000 !"},
+        {"PT ratio chained with a command", [](HandFile &f) { f.values[10] = "1;*RST"; },
+         "the PTRatio \"1;*RST\" is no ratio the meter takes: ''PT'' over  range!  1 <= PT  < 10000 !"},
         {"log time 0", [](HandFile &f) { f.log[1] = "LogTime:0"; },
          "the LogTime \"0\" is out of range (1 <= LogTime <= 3600)"},
         {"log time 3601", [](HandFile &f) { f.log[1] = "LogTime:3601"; },

@@ -198,6 +198,20 @@ TEST_F(SysConfigFile, ARejectedRatioStopsTheSave)
     EXPECT_TRUE(platform.fileDialogs.empty());
     EXPECT_FALSE(form->EntryRejected);
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList());
+
+    // An empty ratio is never sent, but a file holding one could not be loaded back: the save asks
+    // for it first.
+    platform.clearRecords();
+    {
+        const QSignalBlocker quiet(form->mainSet.CTEdit);
+        form->mainSet.CTEdit->setText(QStringLiteral("1"));
+        const QSignalBlocker quietPt(form->mainSet.PTEdit);
+        form->mainSet.PTEdit->clear();
+    }
+    save(at(QStringLiteral("Empty.txt")));
+    EXPECT_EQ(platform.messages(), Lines{"Warning| ''PT'' over  range!  1 <= PT  < 10000 !"});
+    EXPECT_TRUE(platform.fileDialogs.empty());
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList());
 }
 
 TEST_F(SysConfigFile, TheFileHoldsTheSystemPagesControlsNotTheirReportCopies)
