@@ -107,6 +107,7 @@ bool TZEMForm::ReadSystemConfigFile(const std::string &path)
     // hold the ranges of the file's crest factor. The apply step sends the rest.
     const Ui::MeasurePage &m = measure;
     SetTick(m.LogCheck, c.LogOn);
+    LogCheckClick(); // the entries are usable exactly while the box is ticked
     SetText(m.LogTimeEdit, c.LogTime);
     SetText(m.LogFileNameEdit, c.LogFileName);
     ShowMeterSetup(mainSet, c);

@@ -88,8 +88,12 @@ void TZEMForm::IntegStartBtnClick()
         if (!measure.LogCheck->isChecked()
             && platform_.askOkCancel(this, WarningCaption, QStringLiteral("Will the parameters be recorded ?"),
                                      Platform::BoxIcon::Warning)) {
-            const QSignalBlocker quiet(measure.LogCheck);
-            measure.LogCheck->setChecked(true);
+            {
+                const QSignalBlocker quiet(measure.LogCheck);
+                measure.LogCheck->setChecked(true);
+            }
+            // The entries follow the box as they do when the user ticks it.
+            LogCheckClick();
         }
         // The meter's screen shows the integrator now, not the list.
         if (measure.ListMeasItemScreenSync->isChecked()) {

@@ -41,8 +41,12 @@ void TZEMForm::MeasItemStartBtnClick()
     if (!measure.LogCheck->isChecked()
         && platform_.askOkCancel(this, WarningCaption, QStringLiteral("Will the parameters be recorded ?"),
                                  Platform::BoxIcon::Warning)) {
-        const QSignalBlocker quiet(measure.LogCheck);
-        measure.LogCheck->setChecked(true);
+        {
+            const QSignalBlocker quiet(measure.LogCheck);
+            measure.LogCheck->setChecked(true);
+        }
+        // The entries follow the box as they do when the user ticks it.
+        LogCheckClick();
     }
     if (!cycle.Measuring && !cycle.IntegRunning)
         ui.TestReportAction->setEnabled(false);

@@ -60,6 +60,9 @@ TEST_F(LogWindow, AListRunBesideAnUnloggedIntegrationGetsFilesOfItsOwn)
     platform.answers = {true};
     startMeasuring();
     ASSERT_TRUE(form->measure.LogCheck->isChecked());
+    // Ticked by the answer, the box makes its entries usable as a user's tick does.
+    EXPECT_TRUE(form->measure.LogFileNameEdit->isEnabledTo(form->measure.LogGroupBox));
+    EXPECT_TRUE(form->measure.LogTimeEdit->isEnabledTo(form->measure.LogGroupBox));
     tick(0);
     tick();
     tick();
