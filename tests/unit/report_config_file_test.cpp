@@ -172,11 +172,20 @@ TEST(ReportConfigReader, TakesAHandWrittenFile)
     lines[2] = "StopTime:00x1:ab:05";
     lines[4] = "Name:  M\xC3\xBCller  ";
     lines.insert(lines.begin() + 6, "");
-    lines[lines.size() - 2] = "AC CF3 600V 20A Off Off Off Off 7 Off 1 Off 1 On Setup1 Off Off 15V,600V,99V (null)";
-    std::string text;
-    for (const std::string &line : lines)
-        text += line + "\r\n";
-    const zem::ReportConfigRead read = zem::ReadReportConfigText(text);
+    const std::string values = "AC CF3 600V 20A Off Off Off Off 7 Off 1 Off 1 On Setup1 Off Off 15V,600V,99V (null)";
+    const auto textWith = [&lines](const std::string &systemValues) {
+        lines[lines.size() - 2] = systemValues;
+        std::string text;
+        for (const std::string &line : lines)
+            text += line + "\r\n";
+        return text;
+    };
+    // A range the meter does not have would be sent as another one: the file is refused.
+    const zem::ReportConfigRead refused = zem::ReadReportConfigText(textWith(values));
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.error, "the VoltageConfig \"99V\" is no range of CF3");
+    const zem::ReportConfigRead read =
+        zem::ReadReportConfigText(textWith(values.substr(0, values.find(",99V")) + " (null)"));
     ASSERT_TRUE(read.ok) << read.error;
     const ReportConfig &c = read.config;
     EXPECT_EQ(c.Stop, (zem::StopTime{0, 15, 5}));

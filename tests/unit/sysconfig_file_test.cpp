@@ -61,6 +61,7 @@ SysConfig SkippingConfig()
     c.Harmonics = 2;
     c.Average = 6;
     c.PtOn = true;
+    c.PtRatio = "12.5";
     c.CtRatio = "1000";
     c.Lcd = 1;
     c.DisplayPage = 4;
@@ -135,7 +136,7 @@ TEST(SysConfigWriter, WritesTheLayoutExactly)
          "PTRatio CTState CTRatio ShowLCDScreen   DisplayPage GraphVA GraphHarmonics MaxHold V/A_RangeSkippingConfig   "
          "               VoltageConfig                                           CurrentConfig\n"
          "       AC+DC         CF6         Auto        2.5mA        Off     On      Off       Off      64      On  "
-         "(null)     Off    1000           Off System_Config       On            Off      On                      On   "
+         "  12.5     Off    1000           Off System_Config       On            Off      On                      On   "
          "               7.5V,30V,300V                                   2.5mA,100mA,250mA,10A\n"
          "**********Integrator**********\n"
          "     Mode Function SetTime_HH SetTime_MM SetTime_SS\n"
@@ -356,6 +357,8 @@ TEST(SysConfigReader, ALogNameWithBlanksComesBackWhole)
 {
     zem::SysConfig config;
     config.LogFileName = "Bench  run 2";
+    config.PtRatio = "1";
+    config.CtRatio = "1";
     config.ListFunctions = {"Vrms", "P"};
     const std::string text =
         zem::WriteSysConfigText({"2026/12/13", "12:00:00", "a_SysConfig.txt", "Version:1.191004", ""}, config);

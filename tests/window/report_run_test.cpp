@@ -560,7 +560,10 @@ TEST_F(ReportRunWindow, AnUnconfirmedRatioAtStartSendsNothingMore)
 {
     enterReportMode();
     stopTime("0", "0", "20");
-    form->reportSet.PTEdit->setText(QStringLiteral("2.000"));
+    {
+        const QSignalBlocker quiet(form->reportSet.PTEdit);
+        form->reportSet.PTEdit->setText(QStringLiteral("2.000"));
+    }
     meter.answer(":SCALING:PT:RATIO?", "9.000");
     meter.clear();
     Press(form->testReport.TestReportStartBtn);
