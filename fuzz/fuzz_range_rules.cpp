@@ -59,27 +59,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (int i = 0; i < count; ++i)
         ticks[static_cast<std::size_t>(i)] = zem::IsFixedRange(kind, i) || ((data[0] >> (2 + i % 6)) & 1) != 0;
     const std::string argument = zem::RangeConfigArgument(kind, cf, ticks);
+    const bool confirmed = zem::RangeConfigReplyConfirms(kind, cf, argument, reply, ticks);
     if (argument == "ALL") {
-        const bool confirmed = zem::RangeConfigReplyConfirms(kind, cf, argument, reply, count, true);
-        Check(zem::RangeConfigReplyConfirms(kind, cf, argument, reply, count, false) == confirmed);
+        // Only the meter's own "ALL" confirms every range enabled.
+        Check(!confirmed || reply.find_first_of("Aa") != std::string_view::npos);
         return 0;
     }
-
-    // The first reply is content with fewer fields once it is content with more; a repeated reply
-    // holds one exact number of ranges, at most one per field.
-    const int fields = 1 + static_cast<int>(std::count(reply.begin(), reply.end(), ','));
-    const int limit = fields < 40 ? fields + 1 : 40;
-    bool firstBefore = true;
-    int repeats = 0;
-    for (int n = 1; n <= limit; ++n) {
-        const bool first = zem::RangeConfigReplyConfirms(kind, cf, argument, reply, n, true);
-        Check(!first || firstBefore);
-        firstBefore = first;
-        if (zem::RangeConfigReplyConfirms(kind, cf, argument, reply, n, false)) {
-            Check(n <= fields);
-            ++repeats;
+    // A reply names one set of ranges: once it confirms the ticks, it confirms no set that differs
+    // from them by one range, "ALL" included.
+    if (confirmed)
+        for (int i = 0; i < count; ++i) {
+            if (zem::IsFixedRange(kind, i))
+                continue;
+            std::vector<int> other = ticks;
+            other[static_cast<std::size_t>(i)] = ticks[static_cast<std::size_t>(i)] == 0 ? 1 : 0;
+            Check(!zem::RangeConfigReplyConfirms(kind, cf, zem::RangeConfigArgument(kind, cf, other), reply, other));
         }
-    }
-    Check(repeats <= 1);
     return 0;
 }
