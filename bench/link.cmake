@@ -35,3 +35,8 @@ target_include_directories(zem_handshake_time PRIVATE ${PROJECT_SOURCE_DIR}/test
 add_executable(zem_config_bench ${CMAKE_CURRENT_LIST_DIR}/config_bench.cpp)
 target_link_libraries(zem_config_bench PRIVATE zem_test_fixtures zem_test_support zem_qt_bench_main)
 target_include_directories(zem_config_bench PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+
+# How soon the window answers (a 10 ms timer, an accessibility request) while the meter talks.
+add_executable(zem_window_response ${CMAKE_CURRENT_LIST_DIR}/window_response.cpp ${PROJECT_SOURCE_DIR}/tests/e2e/rig.cpp)
+target_link_libraries(zem_window_response PRIVATE zem_test_fixtures zem_test_support)
+target_include_directories(zem_window_response PRIVATE ${PROJECT_SOURCE_DIR}/tests)

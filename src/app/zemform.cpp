@@ -5,6 +5,7 @@
 #include "platform.h"
 
 #include "link/identity.h"
+#include "link/link_session.h"
 #include "link/serial_port.h"
 #include "measure/poll_thread.h"
 
@@ -167,6 +168,7 @@ void TZEMForm::BuildPanels()
     ZEMCom = new SerialPort(this);
     ZEMCom->onLineChange = [this] { ZEMComDsr(); };
     ZEMCom->onReceived = [this](int count) { ZEMComRxChar(count); };
+    linkSession = std::make_unique<LinkSession>(link, *ZEMCom, IdLAN, gpib, [this](int ms) { SleepMs(ms); });
     pollThread = std::make_unique<PollThread>();
 
     auto makeTimer = [this](int interval, const char *name) {

@@ -53,6 +53,7 @@ class CheckGroup;
 class QGroupBox;
 class QLabel;
 class QTimer;
+class LinkSession;
 class PollThread;
 class SerialPort;
 class QBarSet;
@@ -822,6 +823,7 @@ private:
     void SleepMs(int ms);
     void ShowWarning(const QString &text);
 
+    std::unique_ptr<LinkSession> linkSession; // every exchange with the meter goes through it
     std::unique_ptr<PollThread> pollThread;
     QMetaObject::Connection focusWatch_;
     Platform &platform_;

@@ -1,105 +1,36 @@
-// Sending a command line and reading a reply over whichever link is open, and opening the serial
-// port and the GPIB device. The fixed waits after each command pace the whole protocol: the meter
-// needs them to act on one command before the next arrives.
+// The window's side of the link: its exchanges go through the link session, a link found gone puts
+// the window off-line, and opening the serial port and the GPIB device.
 
 #include "app/platform.h"
 #include "app/zemform.h"
 #include "link/link_rules.h"
+#include "link/link_session.h"
 #include "link/serial_port.h"
 
 #include <QAction>
 #include <QMenu>
 
-#include <algorithm>
-#include <cstring>
-
 void TZEMForm::SendCommand(const std::string &command)
 {
     if (command.empty())
         return;
-
-    bool alive = false;
-    if (link.serial())
-        alive = ZEMCom->isOpen();
-    else if (link.LinkType == 3)
-        alive = IdLAN.isConnected();
-    else
-        // A device that answers the go-to-local with anything but a plain "complete" (an END or
-        // service-request bit, an error) is no longer the device the link was set up for.
-        alive = gpib.ibloc(link.GpibDevice) == gpib::CMPL;
-    if (!alive) {
+    if (linkSession->send(command) == LinkSession::Sent::LinkDown)
         ReportOffLine();
-        return;
-    }
-
-    link.LastCommand.clear();
-    if (link.serial())
-        ZEMCom->discardInput(); // a late reply to an earlier command must not pass for this one's
-    const std::string line = command + "\r\n";
-    link.LastCommand = zem::UpperAscii(command);
-
-    if (link.serial()) {
-        (void)ZEMCom->write(line);
-    } else if (link.LinkType == 4) {
-        if (gpib.ibwrt(link.GpibDevice, line.data(), static_cast<long>(line.size())) & gpib::ERR)
-            return;
-    } else {
-        IdLAN.discardInput();
-        // The write-line operation adds its own line end, so the meter sees an empty line after each
-        // command; it ignores it.
-        if (!IdLAN.writeLine(line))
-            return;
-    }
-    SleepMs(zem::SendWaitMs(link.FastSend, link.CycleSend, link.RetryCount, link.LastCommand));
 }
-
-namespace {
-// One read of whatever the link has received. False when the link failed.
-bool ReadOnce(TZEMForm &form, int chunk, std::string &text)
-{
-    LinkState &link = form.link;
-    text.clear();
-    if (link.serial()) {
-        text = form.ZEMCom->readAll();
-        return true;
-    }
-    if (link.LinkType == 3) {
-        if (form.IdLAN.waitForData(2000))
-            text = form.IdLAN.readAll();
-        return true;
-    }
-    std::memset(link.RxBuffer.data(), 0, static_cast<std::size_t>(chunk));
-    if (form.gpib.ibrd(link.GpibDevice, link.RxBuffer.data(), chunk) & gpib::ERR)
-        return false;
-    const int count = std::clamp(form.gpib.count(), 0, chunk);
-    text.assign(link.RxBuffer.data(), static_cast<std::size_t>(count));
-    return true;
-}
-} // namespace
 
 std::string TZEMForm::ReadResponse()
 {
-    link.LastReply.clear();
-    const int chunk = zem::ReadChunkSize(link.LastCommand);
-    std::string reply;
-    if (!ReadOnce(*this, chunk, reply))
-        return {};
-    std::string piece;
-    int extraReads = 0;
-    while (!zem::EndsWithCrLf(reply)) {
-        SleepMs(50);
-        if (!ReadOnce(*this, chunk, piece))
-            return {};
-        reply += piece;
-        ++extraReads;
-        if (reply.empty() || extraReads >= 4)
-            break;
-    }
-    if (zem::EndsWithCrLf(reply)) {
-        reply.resize(reply.size() - 2);
-        link.LastReply = reply;
-    }
-    return reply;
+    return linkSession->readResponse();
+}
+
+void TZEMForm::WaitForBulkReply(int length)
+{
+    linkSession->waitForBulkReply(length);
+}
+
+void TZEMForm::CheckErrorStatus()
+{
+    linkSession->checkErrorStatus();
 }
 
 void TZEMForm::SetBaudIndex(int index)
@@ -174,7 +105,10 @@ void TZEMForm::ZEMComDsr()
         ReportOffLine();
 }
 
-void TZEMForm::IdLANConnected() { link.Connected = true; }
+void TZEMForm::IdLANConnected()
+{
+    link.Connected = true;
+}
 
 void TZEMForm::IdLANDisconnected()
 {

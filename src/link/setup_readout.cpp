@@ -13,12 +13,6 @@
 #include <QTabWidget>
 #include <QTimer>
 
-void TZEMForm::WaitForBulkReply(int length)
-{
-    const int speedIndex = link.LinkType == 1 ? link.BaudIndex : 4;
-    SleepMs(zem::BulkReplyWaitMs(length, speedIndex));
-}
-
 bool TZEMForm::ReadInstrumentSetup()
 {
     link.RetryCount = 0;

@@ -212,51 +212,6 @@ void TZEMForm::GpibThreadRun()
     cycle.PendingWaitTicks = 0;
 }
 
-void TZEMForm::CheckErrorStatus()
-{
-    static const std::string kQuery = ":STATUS:ERROR?\r\n";
-    auto ask = [this] {
-        if (link.LinkType == 4) {
-            gpib.ibwrt(link.GpibDevice, kQuery.data(), static_cast<long>(kQuery.size()));
-        } else if (link.LinkType == 3) {
-            IdLAN.discardInput();
-            IdLAN.writeLine(kQuery);
-        } else {
-            ZEMCom->discardInput();
-            ZEMCom->write(kQuery);
-        }
-    };
-    auto answer = [this](int pause) {
-        std::string text;
-        if (link.LinkType == 4) {
-            SleepMs(pause);
-            char *area = link.RxBuffer.data() + kGpibReadAt;
-            std::memset(area, 0, 1024);
-            if (!(gpib.ibrd(link.GpibDevice, area, 1024) & gpib::ERR)) {
-                const int count = std::clamp(gpib.count(), 0, 1024);
-                text.assign(area, static_cast<std::size_t>(count));
-            }
-        } else if (link.LinkType == 3) {
-            SleepMs(pause);
-            if (IdLAN.waitForData(1000))
-                text = IdLAN.readAll();
-        } else {
-            SleepMs(pause);
-            text = ZEMCom->readAll();
-        }
-        return zem::ShortenErrorStatus(text);
-    };
-    link.RetryCount = 0;
-    ask();
-    std::string status = answer(link.serial() ? 200 : 100);
-    while (status != "No Error" && link.RetryCount < 3) {
-        ask();
-        status = answer(link.serial() ? 300 : 200);
-        ++link.RetryCount;
-    }
-    SettleRetryCount(status == "No Error");
-}
-
 void TZEMForm::PostProcessReply()
 {
     const std::string command = link.LastCommand;
