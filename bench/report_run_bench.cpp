@@ -49,7 +49,7 @@ void EvaluateAndFillResults(benchmark::State &state)
     QCoreApplication::processEvents();
     std::size_t i = 0;
     for (auto _ : state) {
-        form.link.LastReply = replies[i++ % 2];
+        form.shownReply.Line = replies[i++ % 2];
         form.UpdateReportDisplay();
         form.EvaluateTest();
         form.AddPowerPoint();

@@ -31,6 +31,15 @@ struct LinkState {
     }
 };
 
+// A complete reply to a polling query as the link thread collected it. The window shows it from this
+// copy while the link thread goes on with the next exchange.
+struct PollReply {
+    std::string Command;    // upper case, as sent
+    std::string Line;       // a reading or harmonics line, with its CR LF
+    std::string Wave;       // a waveform block, both halves
+    std::uint32_t Tick = 0; // steady clock, ms: when the reply was complete
+};
+
 // What the meter said about itself at connection.
 struct Identity {
     std::string InstrumentModel;

@@ -6,8 +6,8 @@
 
 #include "link/identity.h"
 #include "link/link_session.h"
+#include "link/link_thread.h"
 #include "link/serial_port.h"
-#include "measure/poll_thread.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -94,7 +94,7 @@ void TZEMForm::RunOnMainThread(std::function<void()> fn)
         fn();
         return;
     }
-    pollThread->post(std::move(fn));
+    linkThread->post(std::move(fn));
 }
 
 void TZEMForm::SleepMs(int ms)
@@ -167,9 +167,8 @@ void TZEMForm::BuildPanels()
 
     ZEMCom = new SerialPort(this);
     ZEMCom->onLineChange = [this] { ZEMComDsr(); };
-    ZEMCom->onReceived = [this](int count) { ZEMComRxChar(count); };
     linkSession = std::make_unique<LinkSession>(link, *ZEMCom, IdLAN, gpib, [this](int ms) { SleepMs(ms); });
-    pollThread = std::make_unique<PollThread>();
+    linkThread = std::make_unique<LinkThread>();
 
     auto makeTimer = [this](int interval, const char *name) {
         auto *timer = new QTimer(this);

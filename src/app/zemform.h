@@ -54,7 +54,7 @@ class QGroupBox;
 class QLabel;
 class QTimer;
 class LinkSession;
-class PollThread;
+class LinkThread;
 class SerialPort;
 class QBarSet;
 class QLineSeries;
@@ -226,10 +226,7 @@ public:
     void MeasItemStartBtnClick();
     void MeasItemStopBtnClick();
     void MeasTimerTimer();
-    void ZEMComRxChar(int count);
-    void LanThreadRun();
-    void GpibThreadRun();
-    void SendPollQuery();
+    std::string NextPollQuery();
     void AdvancePollPhase();
     bool IsPollQuery() const;
     void CheckErrorStatus();
@@ -238,7 +235,12 @@ public:
     void UpdateMeasDisplay();
     void ShowIntegReadings();
     // The LAN or GPIB polling worker; tests look at it.
-    PollThread &pollingThread() { return *pollThread; }
+    LinkThread &pollingThread() { return *linkThread; }
+    PollReply shownReply; // the polling reply being shown, the window thread's own copy
+    // Counts the starts of the link thread: a reply posted before polling stopped is not taken for
+    // one of a later start.
+    unsigned PollGeneration = 0;
+
 
     // ---- integrator ----------------------------------------------------------------------------------
     void ClearReadings();
@@ -767,9 +769,14 @@ public:
     void StartPollingThread();
     void AppendWaveBytes(const char *bytes, int count);
     zem::WaveBlock WaveState(const std::string &command) const;
-    void RequestCurrentBlock();
-    void PollTimedOut();
-    void FinishWorkerReply();
+    enum class Collected { Complete, TimeOut, SerialTimeOut, Stopped };
+    bool TakeReplyBytes(const std::string &bytes);
+    Collected CollectReply();
+    void PollIteration(unsigned generation);
+    void TakePollReply(const PollReply &reply, unsigned generation);
+    void PollTimedOut(bool serial, unsigned generation);
+    // The reply shown last, as the link thread collected it; tests hand replies in here too.
+    void PostProcessReply(const PollReply &reply);
     void PostProcessReply();
     void FinishIntegratorPolling();
     zem::TrackingFlags CurrentTrackingFlags() const;
@@ -802,7 +809,7 @@ public:
     void BuildHarmonicsGrid();
     // Text of a harmonics table cell; row 1 is the total, rows 2 to 14 the orders 1 to 13.
     QString HarmonicsCell(int row, int column) const;
-    void UpdateReportInterval();
+    void UpdateReportInterval(std::uint32_t replyTick);
     void UpdateReportDisplay();
 
     void BuildPanels();
@@ -824,7 +831,9 @@ private:
     void ShowWarning(const QString &text);
 
     std::unique_ptr<LinkSession> linkSession; // every exchange with the meter goes through it
-    std::unique_ptr<PollThread> pollThread;
+    std::unique_ptr<LinkThread> linkThread;
+    // How long a serial meter has for a polling reply; set on the window thread at each start.
+    std::atomic<int> SerialReplyMs{3200};
     QMetaObject::Connection focusWatch_;
     Platform &platform_;
     std::thread::id mainThread_;

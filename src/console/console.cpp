@@ -2,13 +2,16 @@
 // primitives as the rest of the program.
 
 #include "app/zemform.h"
+#include "link/link_thread.h"
 
 #include <cstring>
 
 void TZEMForm::SendButClick()
 {
-    link.clearReceive();
-    link.LastReply.clear();
+    linkThread->call([this] {
+        link.clearReceive();
+        link.LastReply.clear();
+    });
     SendCommand(test.SendEdit->text().toLocal8Bit().toStdString());
     SleepMs(100);
 }
@@ -21,11 +24,14 @@ void TZEMForm::ReceiveBtnClick()
 
 void TZEMForm::ClearBtnClick()
 {
-    link.LastReply.clear();
-    link.LastCommand.clear();
     test.ReceiveMemo->clear();
-    std::memset(link.RxBuffer.data(), 0, 4096);
-    link.RxLength = 0;
+    // The link thread may be polling: what it reads is its own until it lets the link go.
+    linkThread->call([this] {
+        link.LastReply.clear();
+        link.LastCommand.clear();
+        std::memset(link.RxBuffer.data(), 0, 4096);
+        link.RxLength = 0;
+    });
 }
 
 // The console's Start and Stop buttons are placeholders on the page; they act on nothing.

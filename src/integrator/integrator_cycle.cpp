@@ -48,11 +48,6 @@ void TZEMForm::IntegBtnTimerTimer()
     if (!cycle.CommandPending)
         return;
     if (cycle.IntegStartRequest || cycle.IntegStopRequest || cycle.IntegResetRequest) {
-        if (link.serial()) {
-            // The rest of an abandoned reply must not pass for anything that follows.
-            ZEMCom->discardInput();
-            std::memset(link.RxBuffer.data(), 0, 4096);
-        }
         if (cycle.IntegStartRequest) {
             // A run started while a measurement polled: the tab's settings, where the meter holds
             // others, go first.

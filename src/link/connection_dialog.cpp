@@ -80,13 +80,28 @@ void TZEMForm::IOType_RGClick(int index)
     link.LinkType = index + 1;
 }
 
-void TZEMForm::SetComPortChange() { ConnectionPanel->setFocus(); }
-void TZEMForm::BaudRateChange() { ConnectionPanel->setFocus(); }
-void TZEMForm::GPIBAddressChange() { ConnectionPanel->setFocus(); }
+void TZEMForm::SetComPortChange()
+{
+    ConnectionPanel->setFocus();
+}
+void TZEMForm::BaudRateChange()
+{
+    ConnectionPanel->setFocus();
+}
+void TZEMForm::GPIBAddressChange()
+{
+    ConnectionPanel->setFocus();
+}
 
-void TZEMForm::LANIPAddressEditEnter() { (void)CheckIpAddress(connection.LANIPAddressEdit->text().toStdString()); }
+void TZEMForm::LANIPAddressEditEnter()
+{
+    (void)CheckIpAddress(connection.LANIPAddressEdit->text().toStdString());
+}
 
-void TZEMForm::SetComPortCancelBtnClick() { CloseConnectionDialog(); }
+void TZEMForm::SetComPortCancelBtnClick()
+{
+    CloseConnectionDialog();
+}
 
 void TZEMForm::CloseConnectionDialog()
 {
@@ -154,11 +169,10 @@ void TZEMForm::SetConnectionOkBtnClick()
 
 void TZEMForm::UnlockOnLinePanels()
 {
-    for (QWidget *w : std::initializer_list<QWidget *>{measure.EnlargePanel, measure.ListMeasureDataPanel,
-                                                       measure.MeasureIntegratorPanel, measure.THDPanel,
-                                                       measure.LogGroupBox, measure.MeasItemStartBtn,
-                                                       measure.GraphCheckGroup, measure.VoltCurrentGraphPanel,
-                                                       sysConfig.SysConfigPanel, testReport.TestReportConfigSysPanel})
+    for (QWidget *w : std::initializer_list<QWidget *>{
+             measure.EnlargePanel, measure.ListMeasureDataPanel, measure.MeasureIntegratorPanel, measure.THDPanel,
+             measure.LogGroupBox, measure.MeasItemStartBtn, measure.GraphCheckGroup, measure.VoltCurrentGraphPanel,
+             sysConfig.SysConfigPanel, testReport.TestReportConfigSysPanel})
         w->setEnabled(true);
     // The harmonics chart stays locked until harmonics are switched on.
     measure.HarmonicsGraphPanel->setEnabled(false);

@@ -18,7 +18,10 @@ int failUnbound()
 } // namespace
 
 GpibLibrary::GpibLibrary() = default;
-GpibLibrary::~GpibLibrary() { unload(); }
+GpibLibrary::~GpibLibrary()
+{
+    unload();
+}
 
 void GpibLibrary::unload()
 {
@@ -77,12 +80,39 @@ int GpibLibrary::ibdev(int board, int pad, int sad, int tmo, int eot, int eos)
     return ibdev_(board, pad, sad, tmo, eot, eos);
 }
 
-int GpibLibrary::ibclr(int ud) { return ibclr_ ? ibclr_(ud) : failUnbound(); }
-int GpibLibrary::ibconfig(int ud, int option, int value) { return ibconfig_ ? ibconfig_(ud, option, value) : failUnbound(); }
-int GpibLibrary::ibwrt(int ud, const void *buffer, long count) { return ibwrt_ ? ibwrt_(ud, buffer, count) : failUnbound(); }
-int GpibLibrary::ibrd(int ud, void *buffer, long count) { return ibrd_ ? ibrd_(ud, buffer, count) : failUnbound(); }
-int GpibLibrary::ibloc(int ud) { return ibloc_ ? ibloc_(ud) : failUnbound(); }
-int GpibLibrary::ibonl(int ud, int online) { return ibonl_ ? ibonl_(ud, online) : failUnbound(); }
-int GpibLibrary::status() const { return threadIbsta_ ? threadIbsta_() : unboundStatus; }
-int GpibLibrary::error() const { return threadIberr_ ? threadIberr_() : unboundError; }
-int GpibLibrary::count() const { return threadIbcnt_ ? threadIbcnt_() : 0; }
+int GpibLibrary::ibclr(int ud)
+{
+    return ibclr_ ? ibclr_(ud) : failUnbound();
+}
+int GpibLibrary::ibconfig(int ud, int option, int value)
+{
+    return ibconfig_ ? ibconfig_(ud, option, value) : failUnbound();
+}
+int GpibLibrary::ibwrt(int ud, const void *buffer, long count)
+{
+    return ibwrt_ ? ibwrt_(ud, buffer, count) : failUnbound();
+}
+int GpibLibrary::ibrd(int ud, void *buffer, long count)
+{
+    return ibrd_ ? ibrd_(ud, buffer, count) : failUnbound();
+}
+int GpibLibrary::ibloc(int ud)
+{
+    return ibloc_ ? ibloc_(ud) : failUnbound();
+}
+int GpibLibrary::ibonl(int ud, int online)
+{
+    return ibonl_ ? ibonl_(ud, online) : failUnbound();
+}
+int GpibLibrary::status() const
+{
+    return threadIbsta_ ? threadIbsta_() : unboundStatus;
+}
+int GpibLibrary::error() const
+{
+    return threadIberr_ ? threadIberr_() : unboundError;
+}
+int GpibLibrary::count() const
+{
+    return threadIbcnt_ ? threadIbcnt_() : 0;
+}

@@ -61,13 +61,17 @@ double FirmwareVersionNumber(std::string_view firmware)
             return 0.0;
     }
     double version = 0.0;
-    const auto result = std::from_chars(number.data(), number.data() + number.size(), version, std::chars_format::fixed);
+    const auto result =
+        std::from_chars(number.data(), number.data() + number.size(), version, std::chars_format::fixed);
     if (result.ec != std::errc() || result.ptr != number.data() + number.size())
         return 0.0;
     return version;
 }
 
-bool FirmwareAccepted(double version, int32_t date) { return version >= MinFirmwareVersion && date >= MinFirmwareDate; }
+bool FirmwareAccepted(double version, int32_t date)
+{
+    return version >= MinFirmwareVersion && date >= MinFirmwareDate;
+}
 
 std::string ShownIdentityText(std::string_view text)
 {

@@ -72,12 +72,10 @@ std::string GpibErrorMnemonic(int code)
         int code;
         const char *name;
     };
-    static constexpr std::array<Entry, 22> kNames{{{0, "EDVR"},  {1, "ECIC"},  {2, "ENOL"},  {3, "EADR"},
-                                                   {4, "EARG"},  {5, "ESAC"},  {6, "EABO"},  {7, "ENEB"},
-                                                   {8, "EDMA"},  {10, "EOIP"}, {11, "ECAP"}, {12, "EFSO"},
-                                                   {14, "EBUS"}, {15, "ESTB"}, {16, "ESRQ"}, {20, "ETAB"},
-                                                   {21, "ELCK"}, {22, "EARM"}, {23, "EHDL"}, {26, "EWIP"},
-                                                   {27, "ERST"}, {28, "EPWR"}}};
+    static constexpr std::array<Entry, 22> kNames{
+        {{0, "EDVR"},  {1, "ECIC"},  {2, "ENOL"},  {3, "EADR"},  {4, "EARG"},  {5, "ESAC"},  {6, "EABO"},  {7, "ENEB"},
+         {8, "EDMA"},  {10, "EOIP"}, {11, "ECAP"}, {12, "EFSO"}, {14, "EBUS"}, {15, "ESTB"}, {16, "ESRQ"}, {20, "ETAB"},
+         {21, "ELCK"}, {22, "EARM"}, {23, "EHDL"}, {26, "EWIP"}, {27, "ERST"}, {28, "EPWR"}}};
     for (const Entry &e : kNames)
         if (e.code == code)
             return e.name;
@@ -101,7 +99,7 @@ std::string GpibOpenFailedText(int status, int error)
 std::string GpibSetupFailedText(const std::string &message, int status, int error)
 {
     return "Error : " + message + "\n ibsta = 0x" + Hex(status) + " iberr = " + std::to_string(error) + "("
-        + GpibErrorMnemonic(error) + ")\n";
+           + GpibErrorMnemonic(error) + ")\n";
 }
 
 } // namespace zem

@@ -13,9 +13,8 @@ void TZEMForm::GoOffLine()
         RunOnMainThread([this] { GoOffLine(); });
         return;
     }
-    // The worker reads the link state this routine resets, and the link it releases: it goes first.
-    if (!link.serial())
-        StopPollingThread();
+    // The link thread reads the link state this routine resets, and the link it releases: it goes first.
+    StopPollingThread();
     ui.ConnectionSettingMenu->menuAction()->setEnabled(true);
     MeasTimer->stop();
     WarnRangeTimer->stop();

@@ -5,6 +5,7 @@
 #include "app/zemform.h"
 #include "link/link_rules.h"
 #include "link/link_session.h"
+#include "link/link_thread.h"
 #include "link/serial_port.h"
 
 #include <QAction>
@@ -14,23 +15,27 @@ void TZEMForm::SendCommand(const std::string &command)
 {
     if (command.empty())
         return;
-    if (linkSession->send(command) == LinkSession::Sent::LinkDown)
+    LinkSession::Sent sent = LinkSession::Sent::Sent;
+    linkThread->call([&] { sent = linkSession->send(command); });
+    if (sent == LinkSession::Sent::LinkDown)
         ReportOffLine();
 }
 
 std::string TZEMForm::ReadResponse()
 {
-    return linkSession->readResponse();
+    std::string reply;
+    linkThread->call([&] { reply = linkSession->readResponse(); });
+    return reply;
 }
 
 void TZEMForm::WaitForBulkReply(int length)
 {
-    linkSession->waitForBulkReply(length);
+    linkThread->call([&] { linkSession->waitForBulkReply(length); });
 }
 
 void TZEMForm::CheckErrorStatus()
 {
-    linkSession->checkErrorStatus();
+    linkThread->call([&] { linkSession->checkErrorStatus(); });
 }
 
 void TZEMForm::SetBaudIndex(int index)

@@ -35,7 +35,10 @@ constexpr std::size_t kReceiveCapacity = 38500;
 
 SerialPort::SerialPort(QObject *parent) : QObject(parent) {}
 
-SerialPort::~SerialPort() { close(); }
+SerialPort::~SerialPort()
+{
+    close();
+}
 
 bool SerialPort::open(const QString &device)
 {
@@ -70,11 +73,14 @@ bool SerialPort::open(const QString &device)
     (void)::ioctl(fd, TIOCMBIS, &lines);
     ::tcflush(fd, TCIOFLUSH);
 
-    fd_ = fd;
-    lost_ = false;
-    pending_.clear();
-    lastDsr_ = -1;
-    notifier_ = new QSocketNotifier(fd_, QSocketNotifier::Read, this);
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        fd_ = fd;
+        lost_ = false;
+        pending_.clear();
+        lastDsr_ = -1;
+    }
+    notifier_ = new QSocketNotifier(fd, QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, [this] { handleReadable(); });
     modemTimer_ = new QTimer(this);
     modemTimer_->setInterval(250);
@@ -95,6 +101,7 @@ void SerialPort::close()
         delete modemTimer_;
         modemTimer_ = nullptr;
     }
+    std::lock_guard<std::mutex> lock(mutex_);
     if (fd_ >= 0) {
         ::close(fd_);
         fd_ = -1;
@@ -105,6 +112,7 @@ void SerialPort::close()
 
 void SerialPort::setBaudRate(int baud)
 {
+    std::lock_guard<std::mutex> lock(mutex_);
     baud_ = baud;
     applyBaud();
 }
@@ -147,6 +155,7 @@ void SerialPort::pullFromDevice()
 
 std::string SerialPort::readAll()
 {
+    std::lock_guard<std::mutex> lock(mutex_);
     pullFromDevice();
     std::string out;
     out.swap(pending_);
@@ -155,6 +164,7 @@ std::string SerialPort::readAll()
 
 std::string SerialPort::read(int count)
 {
+    std::lock_guard<std::mutex> lock(mutex_);
     pullFromDevice();
     const std::size_t take = std::min(pending_.size(), static_cast<std::size_t>(std::max(count, 0)));
     std::string out = pending_.substr(0, take);
@@ -164,12 +174,14 @@ std::string SerialPort::read(int count)
 
 int SerialPort::bytesWaiting()
 {
+    std::lock_guard<std::mutex> lock(mutex_);
     pullFromDevice();
     return static_cast<int>(pending_.size());
 }
 
 bool SerialPort::write(const std::string &bytes)
 {
+    std::lock_guard<std::mutex> lock(mutex_);
     if (fd_ < 0 || lost_)
         return false;
     std::size_t done = 0;
@@ -194,15 +206,18 @@ bool SerialPort::write(const std::string &bytes)
 
 void SerialPort::handleReadable()
 {
+    std::unique_lock<std::mutex> lock(mutex_);
     const std::size_t before = pending_.size();
     pullFromDevice();
     const std::size_t after = pending_.size();
+    lock.unlock();
     if (after > before && onReceived)
         onReceived(static_cast<int>(after - before));
 }
 
 void SerialPort::pollModemLines()
 {
+    std::unique_lock<std::mutex> lock(mutex_);
     if (fd_ < 0 || lost_)
         return;
     int lines = 0;
@@ -214,6 +229,7 @@ void SerialPort::pollModemLines()
     const int dsr = (lines & TIOCM_DSR) != 0 ? 1 : 0;
     if (lastDsr_ >= 0 && dsr != lastDsr_) {
         lastDsr_ = dsr;
+        lock.unlock();
         if (onLineChange)
             onLineChange();
         return;
@@ -226,14 +242,17 @@ void SerialPort::markLost()
     if (lost_)
         return;
     lost_ = true;
-    // A hung-up device keeps signalling readable; stop listening until the port is reopened.
-    if (notifier_ != nullptr)
-        notifier_->setEnabled(false);
-    if (modemTimer_ != nullptr)
-        modemTimer_->stop();
-    if (onLineChange)
-        QTimer::singleShot(0, this, [this] {
+    // Found on whichever thread read or wrote; the port's events belong to the window thread. A
+    // hung-up device keeps signalling readable: stop listening until the port is reopened.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (notifier_ != nullptr)
+                notifier_->setEnabled(false);
+            if (modemTimer_ != nullptr)
+                modemTimer_->stop();
             if (onLineChange)
                 onLineChange();
-        });
+        },
+        Qt::QueuedConnection);
 }

@@ -1,14 +1,17 @@
 #pragma once
 // The meter's serial link (RS232, or USB as a virtual serial port). Reading never blocks and always
-// returns what the system has received so far, even when the main thread spent the time inside one
-// of the protocol's fixed waits. Arriving characters raise the receive event on the main thread, and
-// a device that disappears (a pulled USB cable, a closed pseudo-terminal, a DSR drop) raises the
-// line event.
+// returns what the system has received so far, even when the caller spent the time inside one of the
+// protocol's fixed waits. Reads and writes may come from the link thread while the port's events run
+// on the window thread: arriving characters raise the receive event, and a device that disappears (a
+// pulled USB cable, a closed pseudo-terminal, a DSR drop) raises the line event, both on the window
+// thread.
 
 #include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <functional>
+#include <mutex>
 #include <string>
 
 class QSocketNotifier;
@@ -24,7 +27,7 @@ public:
     // when the device cannot be opened.
     bool open(const QString &device);
     void close();
-    bool isOpen() const { return fd_ >= 0; }
+    bool isOpen() const { return fd_.load() >= 0; }
     int port() const { return port_; }
     void setPort(int n) { port_ = n; }
     const QString &errorString() const { return error_; }
@@ -55,7 +58,8 @@ private:
     void markLost();
     void applyBaud();
 
-    int fd_ = -1;
+    std::mutex mutex_; // guards everything below that the two threads share
+    std::atomic<int> fd_{-1};
     int port_ = 1;
     int baud_ = 9600;
     bool lost_ = false;

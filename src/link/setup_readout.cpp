@@ -1,9 +1,9 @@
 // Reading the meter's whole set-up and its calibration record at connection time. Both are long
 // replies; the wait before reading grows with the record's length at the link's speed.
 
+#include "app/choice_groups.h"
 #include "app/zemform.h"
 #include "link/setup_record.h"
-#include "app/choice_groups.h"
 #include "measure/functions.h"
 
 #include <QCheckBox>
@@ -39,7 +39,10 @@ bool TZEMForm::ReadInstrumentSetup()
 namespace {
 // Selects an item of a radio group without running its handler; a value outside the items selects
 // none, as the meter's record is shown as it is.
-void Select(RadioGroup *group, int item) { group->setItemIndex(item); }
+void Select(RadioGroup *group, int item)
+{
+    group->setItemIndex(item);
+}
 
 void Tick(QCheckBox *box, bool on)
 {

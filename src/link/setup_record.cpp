@@ -24,7 +24,8 @@ std::optional<int> ToInt(const std::string &s)
 int SetupRecord::ratioThousandths(int first) const
 {
     const int whole = field[static_cast<std::size_t>(first)] * 256 + field[static_cast<std::size_t>(first + 1)];
-    const int thousandths = field[static_cast<std::size_t>(first + 2)] * 256 + field[static_cast<std::size_t>(first + 3)];
+    const int thousandths =
+        field[static_cast<std::size_t>(first + 2)] * 256 + field[static_cast<std::size_t>(first + 3)];
     return whole * 1000 + thousandths;
 }
 

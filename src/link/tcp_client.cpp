@@ -148,7 +148,10 @@ bool TcpClient::write(const std::string &bytes)
     return true;
 }
 
-bool TcpClient::writeLine(const std::string &line) { return write(line + "\r\n"); }
+bool TcpClient::writeLine(const std::string &line)
+{
+    return write(line + "\r\n");
+}
 
 bool TcpClient::hasData()
 {

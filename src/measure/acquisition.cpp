@@ -3,8 +3,8 @@
 
 #include "app/platform.h"
 #include "app/zemform.h"
+#include "link/link_thread.h"
 #include "measure/poll_rules.h"
-#include "measure/poll_thread.h"
 
 #include <QAction>
 #include <QPalette>
@@ -56,10 +56,10 @@ void TZEMForm::MeasItemStartBtnClick()
     ClearCharts();
     SetChartUnits();
 
-    if (!cycle.Measuring && (MeasTimer->isActive() || cycle.WorkerOnLink)) {
-        // Polling already runs for the integrator (a run, or the last readings after its stop), and
-        // its worker may be on the link: the list set-up waits for the command timer. CommandPending
-        // first: the receiving side must not take the cleared QueryDue for a query sent.
+    if (!cycle.Measuring && MeasTimer->isActive()) {
+        // Polling already runs for the integrator (a run, or the last readings after its stop): the
+        // list set-up waits for the command timer. CommandPending first: the tick must not take the
+        // cleared QueryDue for a query to send.
         cycle.CommandPending = true;
         cycle.QueryDue = false;
         cycle.CommandTimerArmed = false;
@@ -146,40 +146,24 @@ void TZEMForm::MeasTimerTimer()
 
     if (cycle.QueryDue) {
         cycle.NoReplyTicks = 0;
-        link.CycleSend = true;
         if (ReportMode)
             report.PollSentTick = static_cast<std::uint32_t>(
                 std::chrono::duration_cast<std::chrono::milliseconds>(platform_.now().time_since_epoch()).count());
-        SendPollQuery();
-        link.CycleSend = false;
-        // The worker collects the reply, even once a command waits; serial replies arrive here.
-        cycle.PollReplyOwed = !link.serial();
+        // The link thread sends it and collects the reply; the reply comes back to this thread.
+        cycle.PollReplyOwed = true;
         cycle.QueryDue = false;
+        linkThread->requestQuery(NextPollQuery());
         if (cycle.IntegRunning && !cycle.IntegStopped && cycle.IntegRunTicks < 3)
             ++cycle.IntegRunTicks;
     } else if (cycle.CommandPending) {
-        if (cycle.Receiving) {
-            if (++cycle.PendingWaitTicks > 10) {
-                cycle.PendingWaitTicks = 0;
-                cycle.Receiving = false;
-                AdvancePollPhase();
-            }
-        } else if (!cycle.CommandTimerArmed && !cycle.PollReplyOwed && !cycle.WorkerOnLink) {
-            // A reply the meter still owes, and a worker that is still on the link (an error-status
-            // check under way), come first: the commands never go out between a query and its
-            // reply. The owed reply is looked at before the worker's flag, which the worker holds
-            // while it clears the other.
+        if (!cycle.CommandTimerArmed && !cycle.PollReplyOwed) {
+            // The reply the meter still owes comes first: the commands never go out between a query
+            // and its reply.
             SleepMs(150);
             IntegBtnTimer->start();
             cycle.CommandTimerArmed = true;
         }
         return;
-    } else if (link.serial()) {
-        if (!cycle.Receiving && ++cycle.NoReplyTicks > 15) {
-            // 3.2 s without a complete reply: ask the same question again.
-            cycle.QueryDue = true;
-            ++cycle.TimeoutCount;
-        }
     }
 
     // A standby power test's time is the steady clock's since Start, looked at on every tick.
@@ -192,33 +176,23 @@ void TZEMForm::MeasTimerTimer()
     }
 }
 
-void TZEMForm::SendPollQuery()
+std::string TZEMForm::NextPollQuery()
 {
-    link.LastReply.clear();
     cycle.RepeatPhase = false;
     switch (cycle.PollPhase) {
     case 0:
-        SendCommand(":NUMERIC:VALUE?");
         if (cycle.IntegStopped && cycle.IntegPostStopPolls < cycle.IntegPostStopLimit + 1) {
             if (++cycle.IntegPostStopPolls == 2)
                 cycle.IntegFinalRead = true;
         }
-        break;
+        return ":NUMERIC:VALUE?";
     case 1:
-        SendCommand(":RECALL:THD:ALL?");
-        break;
+        return ":RECALL:THD:ALL?";
     default:
-        link.RxLength = 0;
         // RS232 is slow enough to carry both halves in one reply; the faster links ask for them
         // one after the other.
-        SendCommand(link.LinkType == 1 ? ":RECALL:PROCESSOR:AD:ALL?" : ":RECALL:PROCESSOR:AD:VOLTAGE?");
-        break;
+        return link.LinkType == 1 ? ":RECALL:PROCESSOR:AD:ALL?" : ":RECALL:PROCESSOR:AD:VOLTAGE?";
     }
-}
-
-bool TZEMForm::IsPollQuery() const
-{
-    return zem::IsPollQuery(link.LastCommand);
 }
 
 void TZEMForm::AdvancePollPhase()
@@ -229,11 +203,8 @@ void TZEMForm::AdvancePollPhase()
         cycle.PollPhase = 0;
         return;
     }
-    const int next =
+    cycle.PollPhase =
         zem::NextPollPhase(cycle.PollPhase, cycle.HarmonicsOff, cycle.THDGraphOn, cycle.VoltCurrentGraphOn);
-    if (next == 2)
-        std::memset(link.RxBuffer.data(), 0, 4096);
-    cycle.PollPhase = next;
 }
 
 void TZEMForm::UpdateBusyControls()

@@ -15,15 +15,24 @@ constexpr std::string_view ErrorText = "Error";
 std::string_view PrefixOfExponent(int32_t code)
 {
     switch (code) {
-    case -12: return "p";
-    case -9: return "n";
-    case -6: return "u";
-    case -3: return "m";
-    case 3: return "k";
-    case 6: return "M";
-    case 9: return "G";
-    case 12: return "T";
-    default: return {};
+    case -12:
+        return "p";
+    case -9:
+        return "n";
+    case -6:
+        return "u";
+    case -3:
+        return "m";
+    case 3:
+        return "k";
+    case 6:
+        return "M";
+    case 9:
+        return "G";
+    case 12:
+        return "T";
+    default:
+        return {};
     }
 }
 

@@ -19,7 +19,7 @@ zem::TrackingFlags TZEMForm::CurrentTrackingFlags() const
 void TZEMForm::UpdateMeasDisplay()
 {
     zem::TrackingFlags flags = CurrentTrackingFlags();
-    const std::string &reply = link.LastReply;
+    const std::string &reply = shownReply.Line;
     std::size_t start = 0;
     bool timeRead = false;
     for (int slot = 1;; ++slot) {

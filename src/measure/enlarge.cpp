@@ -12,14 +12,14 @@
 void TZEMForm::BuildEnlargeBoxes()
 {
     enlargeBoxes = {{
-        {measure.Item1Box, measure.Item1MainLab, measure.Item1MainUnitLab, measure.Item1MaxLab,
-         measure.Item1MaxUnitLab, measure.Item1MinLab, measure.Item1MinUnitLab},
-        {measure.Item2Box, measure.Item2MainLab, measure.Item2MainUnitLab, measure.Item2MaxLab,
-         measure.Item2MaxUnitLab, measure.Item2MinLab, measure.Item2MinUnitLab},
-        {measure.Item3Box, measure.Item3MainLab, measure.Item3MainUnitLab, measure.Item3MaxLab,
-         measure.Item3MaxUnitLab, measure.Item3MinLab, measure.Item3MinUnitLab},
-        {measure.Item4Box, measure.Item4MainLab, measure.Item4MainUnitLab, measure.Item4MaxLab,
-         measure.Item4MaxUnitLab, measure.Item4MinLab, measure.Item4MinUnitLab},
+        {measure.Item1Box, measure.Item1MainLab, measure.Item1MainUnitLab, measure.Item1MaxLab, measure.Item1MaxUnitLab,
+         measure.Item1MinLab, measure.Item1MinUnitLab},
+        {measure.Item2Box, measure.Item2MainLab, measure.Item2MainUnitLab, measure.Item2MaxLab, measure.Item2MaxUnitLab,
+         measure.Item2MinLab, measure.Item2MinUnitLab},
+        {measure.Item3Box, measure.Item3MainLab, measure.Item3MainUnitLab, measure.Item3MaxLab, measure.Item3MaxUnitLab,
+         measure.Item3MinLab, measure.Item3MinUnitLab},
+        {measure.Item4Box, measure.Item4MainLab, measure.Item4MainUnitLab, measure.Item4MaxLab, measure.Item4MaxUnitLab,
+         measure.Item4MinLab, measure.Item4MinUnitLab},
     }};
     // Every way of pressing a box (mouse, keyboard, assistive technology) opens the chooser.
     connect(measure.Item1Box, &EnlargeBox::pressed, this, [this] { Item1BoxClick(); });
@@ -83,10 +83,22 @@ void TZEMForm::EnlargeBoxClick(int item)
     SetEnlargeItemPanel->setFocus();
 }
 
-void TZEMForm::Item1BoxClick() { EnlargeBoxClick(1); }
-void TZEMForm::Item2BoxClick() { EnlargeBoxClick(2); }
-void TZEMForm::Item3BoxClick() { EnlargeBoxClick(3); }
-void TZEMForm::Item4BoxClick() { EnlargeBoxClick(4); }
+void TZEMForm::Item1BoxClick()
+{
+    EnlargeBoxClick(1);
+}
+void TZEMForm::Item2BoxClick()
+{
+    EnlargeBoxClick(2);
+}
+void TZEMForm::Item3BoxClick()
+{
+    EnlargeBoxClick(3);
+}
+void TZEMForm::Item4BoxClick()
+{
+    EnlargeBoxClick(4);
+}
 
 void TZEMForm::CloseEnlargeChooser()
 {
@@ -112,7 +124,10 @@ void TZEMForm::EnlargeFunOkBtnClick()
     CloseEnlargeChooser();
 }
 
-void TZEMForm::EnlargeFunCancelBtnClick() { CloseEnlargeChooser(); }
+void TZEMForm::EnlargeFunCancelBtnClick()
+{
+    CloseEnlargeChooser();
+}
 
 void TZEMForm::InitEnlargeBox(int n)
 {
@@ -124,7 +139,8 @@ void TZEMForm::InitEnlargeBox(int n)
         for (QLabel *number : {w.main, w.max, w.min})
             number->setText(dashes);
         if (i == 1 || i <= list.ListItemCount) {
-            const QString unit = QString::fromStdString(std::string(zem::UnitOfFunction(list.ListItemFunc[static_cast<std::size_t>(i)])));
+            const QString unit = QString::fromStdString(
+                std::string(zem::UnitOfFunction(list.ListItemFunc[static_cast<std::size_t>(i)])));
             w.box->setTitle(QStringLiteral("Item%1-").arg(i) + ListCell(i, 1));
             for (QLabel *label : {w.mainUnit, w.maxUnit, w.minUnit})
                 label->setText(unit);

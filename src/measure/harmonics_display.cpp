@@ -105,7 +105,7 @@ QString TZEMForm::HarmonicsCell(int row, int column) const
 
 void TZEMForm::UpdateHarmonicsDisplay()
 {
-    const std::optional<zem::HarmonicsFields> fields = zem::ParseHarmonicsReply(link.LastReply);
+    const std::optional<zem::HarmonicsFields> fields = zem::ParseHarmonicsReply(shownReply.Line);
     if (!fields) {
         // Shown nothing; the cycle asks for the harmonics again, a few times: a meter that keeps
         // answering so must not stop the readings and the logs. The round then goes on without them.

@@ -7,7 +7,8 @@ FunctionColumnDelegate::FunctionColumnDelegate(Names names, Editable editable, C
 {
 }
 
-QWidget *FunctionColumnDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const
+QWidget *FunctionColumnDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &,
+                                              const QModelIndex &index) const
 {
     if (index.column() != 1 || !editable_())
         return nullptr;
@@ -16,9 +17,7 @@ QWidget *FunctionColumnDelegate::createEditor(QWidget *parent, const QStyleOptio
     combo->addItems(names_());
     const int row = index.row() + 1;
     // Only a choice the user makes counts; filling the editor from code does not.
-    connect(combo, &QComboBox::activated, combo, [this, combo, row](int item) {
-        chosen_(row, combo->itemText(item));
-    });
+    connect(combo, &QComboBox::activated, combo, [this, combo, row](int item) { chosen_(row, combo->itemText(item)); });
     return combo;
 }
 

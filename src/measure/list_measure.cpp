@@ -88,7 +88,10 @@ void TZEMForm::SetListCell(int row, int column, const QString &text)
     item->setText(text);
 }
 
-void TZEMForm::SetListName(int row, int code) { SetListCell(row, 1, QString::fromStdString(std::string(zem::ListName(code, MeasModeItem())))); }
+void TZEMForm::SetListName(int row, int code)
+{
+    SetListCell(row, 1, QString::fromStdString(std::string(zem::ListName(code, MeasModeItem()))));
+}
 
 void TZEMForm::ClearListRow(int row)
 {
@@ -196,7 +199,10 @@ void TZEMForm::AddListItems(bool fromButton)
             InitEnlargeBox(box);
 }
 
-void TZEMForm::InsertItemBtnClick() { AddListItems(true); }
+void TZEMForm::InsertItemBtnClick()
+{
+    AddListItems(true);
+}
 
 void TZEMForm::DelItemBtnClick()
 {
@@ -219,7 +225,10 @@ void TZEMForm::DelItemBtnClick()
         InitEnlargeBox(box);
 }
 
-int TZEMForm::CurrentListRow() const { return measure.ListMeasGrid->currentRow() + 1; }
+int TZEMForm::CurrentListRow() const
+{
+    return measure.ListMeasGrid->currentRow() + 1;
+}
 
 void TZEMForm::ListMeasGridAutoInsertRow(int row)
 {
@@ -239,8 +248,7 @@ void TZEMForm::ListMeasGridAutoInsertRow(int row)
         SetListCell(row, column, QString());
     SetListName(row, 0);
     RenumberList();
-    if (measure.ListMeasItemScreenSync->isChecked() && row <= 8
-        && !SendScreenItems(8, row, -1))
+    if (measure.ListMeasItemScreenSync->isChecked() && row <= 8 && !SendScreenItems(8, row, -1))
         return;
     for (int box = CurrentListRow(); box >= 1 && box <= 4; ++box)
         InitEnlargeBox(box);
@@ -268,8 +276,7 @@ void TZEMForm::ListMeasGridAutoDeleteRow(int row)
         list.ListItemFunc[static_cast<std::size_t>(i)] = 0;
     list.ListItemFunc[0] = list.ListItemCount;
     RenumberList();
-    if (measure.ListMeasItemScreenSync->isChecked() && row <= 8
-        && !SendScreenItems(8, row, -1))
+    if (measure.ListMeasItemScreenSync->isChecked() && row <= 8 && !SendScreenItems(8, row, -1))
         return;
     for (int box = CurrentListRow(); box >= 1 && box <= 4; ++box)
         InitEnlargeBox(box);

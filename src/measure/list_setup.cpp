@@ -96,8 +96,7 @@ void TZEMForm::CheckSlotHeaders()
     SettleRetryCount(static_cast<int>(fields.size()) == list.SlotCount);
     std::vector<int> mismatched;
     for (int slot = 1; slot <= list.SlotCount; ++slot)
-        if (fields[static_cast<std::size_t>(slot - 1)]
-            != HeaderOf(list.SlotFunc[static_cast<std::size_t>(slot)]))
+        if (fields[static_cast<std::size_t>(slot - 1)] != HeaderOf(list.SlotFunc[static_cast<std::size_t>(slot)]))
             mismatched.push_back(slot);
     if (mismatched.empty())
         return;

@@ -5,8 +5,13 @@ namespace zem {
 bool IsPollQuery(const std::string &c)
 {
     return c == ":NUMERIC:VALUE?" || c == ":RECALL:THD:ALL?" || c == ":RECALL:PROCESSOR:AD:ALL?"
-        || c == ":RECALL:PROCESSOR:AD:VOLTAGE?" || c == ":RECALL:PROCESSOR:AD:CURRENT?" || c == ":RECALL:AD:ALL?"
-        || c == ":RECALL:AD:VOLTAGE?" || c == ":RECALL:AD:CURRENT?";
+           || c == ":RECALL:PROCESSOR:AD:VOLTAGE?" || c == ":RECALL:PROCESSOR:AD:CURRENT?" || c == ":RECALL:AD:ALL?"
+           || c == ":RECALL:AD:VOLTAGE?" || c == ":RECALL:AD:CURRENT?";
+}
+
+bool IsWaveQuery(const std::string &command)
+{
+    return command.rfind(":RECALL:PROCESSOR:AD:", 0) == 0;
 }
 
 int NextPollPhase(int phase, bool harmonicsOff, bool harmonicsGraph, bool voltCurrentGraph)
@@ -46,7 +51,10 @@ bool AcceptReplyLine(const std::string &reply, bool numeric, int slotCount, std:
 }
 
 namespace {
-bool CrLfAt(const char *rx, int at) { return rx[at] == '\r' && rx[at + 1] == '\n'; }
+bool CrLfAt(const char *rx, int at)
+{
+    return rx[at] == '\r' && rx[at + 1] == '\n';
+}
 } // namespace
 
 WaveBlock WaveformBlockState(WaveLink link, const std::string &lastCommand, const char *rx, int rxLength)

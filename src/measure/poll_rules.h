@@ -10,6 +10,9 @@ namespace zem {
 // True for the five queries the cycle sends and the three older waveform queries.
 bool IsPollQuery(const std::string &lastCommand);
 
+// True for the waveform queries of the cycle: their replies are blocks, not lines.
+bool IsWaveQuery(const std::string &command);
+
 // Next poll phase after a complete reply: 0 numeric readings, 1 harmonics, 2 waveform.
 int NextPollPhase(int phase, bool harmonicsOff, bool harmonicsGraph, bool voltCurrentGraph);
 

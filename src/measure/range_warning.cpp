@@ -89,8 +89,8 @@ void TZEMForm::WarnRangeTimerTimer()
     // the indicators are in sight (the Measure page, or the test report's results with their twins)
     // or a range change is settling.
     const int page = ui.ZEMPage->currentIndex();
-    const bool indicatorsShown = page == PageMeasure
-        || (ReportMode && page == PageTestReport && testReport.TestReportPage->currentIndex() == 0);
+    const bool indicatorsShown =
+        page == PageMeasure || (ReportMode && page == PageTestReport && testReport.TestReportPage->currentIndex() == 0);
     if (WarnTimerSuspended || (!indicatorsShown && !RangeSettlePending))
         return;
 

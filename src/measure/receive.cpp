@@ -1,39 +1,28 @@
-// Collecting polling replies on every link: the serial receive event on the main thread, and the
-// LAN and GPIB workers, which hand each complete reply to the main thread.
+// Polling on every link: the link thread sends each query the window asks for, collects the reply,
+// checks the meter's error status and posts the reply to the window thread, which shows it and decides
+// the next query. The window thread never waits for a reading.
 
+#include "app/platform.h"
 #include "app/zemform.h"
 #include "link/link_rules.h"
+#include "link/link_session.h"
+#include "link/link_thread.h"
 #include "link/serial_port.h"
 #include "measure/poll_rules.h"
-#include "measure/poll_thread.h"
 
 #include <QTimer>
 
 #include <algorithm>
-#include <atomic>
+#include <chrono>
 #include <cstring>
 
 namespace {
 constexpr int kWaveArea = 4096;   // waveform bytes collect in the first 4096 bytes of RxBuffer
 constexpr int kGpibReadAt = 4096; // each GPIB read lands here
 constexpr int kGpibReadSize = 2048;
-// While the main thread owns the link the worker looks again this often: short against the 100 ms
-// the main thread waits after each query, long enough not to keep a core busy.
-constexpr int kGateClosedPauseMs = 10;
-
-// Marks a worker iteration as one that may use the link, from before it looks at the gate until it
-// ends or has found the gate closed; the main thread takes the link over only while it is clear.
-class WorkerOnLink {
-public:
-    explicit WorkerOnLink(std::atomic<bool> &flag) : flag_(flag) { flag_ = true; }
-    ~WorkerOnLink() { release(); }
-    WorkerOnLink(const WorkerOnLink &) = delete;
-    WorkerOnLink &operator=(const WorkerOnLink &) = delete;
-    void release() { flag_ = false; }
-
-private:
-    std::atomic<bool> &flag_;
-};
+// How often the link thread looks for a query the window asked for, and for serial characters.
+constexpr int kIdleLookMs = 10;
+constexpr int kSerialLookMs = 5;
 
 zem::WaveLink WaveLinkOf(int linkType)
 {
@@ -58,63 +47,151 @@ zem::WaveBlock TZEMForm::WaveState(const std::string &command) const
     return zem::WaveformBlockState(WaveLinkOf(link.LinkType), command, link.RxBuffer.data(), link.RxLength);
 }
 
-void TZEMForm::ZEMComRxChar(int count)
+bool TZEMForm::IsPollQuery() const
 {
-    // The console page reads its replies itself.
-    if (ui.ZEMPage->currentIndex() == PageTest)
-        return;
-    if (!cycle.gateOpen() || !IsPollQuery()) {
-        ZEMCom->discardInput();
-        if (cycle.CommandPending)
-            SleepMs(100);
-        return;
-    }
-    cycle.Receiving = true;
-    bool complete = false;
-    if (cycle.PollPhase == 2) {
-        const std::string bytes = ZEMCom->read(count);
+    return zem::IsPollQuery(link.LastCommand);
+}
+
+// Link thread: takes what has arrived for the query last sent. Complete once the reply's line end (or
+// the waveform block's end) is in.
+bool TZEMForm::TakeReplyBytes(const std::string &bytes)
+{
+    if (zem::IsWaveQuery(link.LastCommand)) {
         AppendWaveBytes(bytes.data(), static_cast<int>(bytes.size()));
-        complete = WaveState(link.LastCommand) != zem::WaveBlock::Incomplete;
-    } else {
-        link.LastReply += ZEMCom->readAll();
-        complete = zem::EndsWithCrLf(link.LastReply);
+        return WaveState(link.LastCommand) != zem::WaveBlock::Incomplete;
     }
-    cycle.Receiving = false;
-    cycle.PendingWaitTicks = 0;
-    if (!complete)
+    link.LastReply += bytes;
+    return link.LinkType == 3 ? !link.LastReply.empty() && link.LastReply.back() == '\n'
+                              : zem::EndsWithCrLf(link.LastReply);
+}
+
+// Link thread: collects the reply to the query just sent, within the time each link allows it.
+TZEMForm::Collected TZEMForm::CollectReply()
+{
+    if (link.serial()) {
+        // A serial meter is given as many polling ticks as it always was before the question is asked
+        // again; a reply still arriving counts against them too.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(SerialReplyMs.load());
+        for (;;) {
+            if (linkThread->stopRequested())
+                return Collected::Stopped;
+            const std::string bytes = ZEMCom->readAll();
+            if (!bytes.empty() && TakeReplyBytes(bytes))
+                return Collected::Complete;
+            if (std::chrono::steady_clock::now() > deadline)
+                return Collected::SerialTimeOut;
+            linkThread->pause(kSerialLookMs);
+        }
+    }
+    int emptyWaits = 0;
+    if (link.LinkType == 3) {
+        for (;;) {
+            if (linkThread->stopRequested())
+                return Collected::Stopped;
+            if (!IdLAN.hasData()) {
+                (void)IdLAN.waitForData(1000);
+                if (++emptyWaits > 10)
+                    return Collected::TimeOut;
+                continue;
+            }
+            emptyWaits = 0;
+            if (TakeReplyBytes(IdLAN.readAll()))
+                return Collected::Complete;
+        }
+    }
+    for (;;) {
+        if (linkThread->stopRequested())
+            return Collected::Stopped;
+        char *area = link.RxBuffer.data() + kGpibReadAt;
+        std::memset(area, 0, kGpibReadSize);
+        const int status = gpib.ibrd(link.GpibDevice, area, kGpibReadSize);
+        if (status & (gpib::ERR | gpib::TIMO)) {
+            if (++emptyWaits > 3)
+                return Collected::TimeOut;
+            continue;
+        }
+        const int count = std::clamp(gpib.count(), 0, kGpibReadSize);
+        const std::string text(area, strnlen(area, static_cast<std::size_t>(count)));
+        std::memset(area, 0, kGpibReadSize);
+        if (TakeReplyBytes(text))
+            return Collected::Complete;
+    }
+}
+
+// Link thread: one turn of polling. Sends the query the window asked for, collects the reply, checks
+// the meter's error status and posts the reply; a waveform's voltage half is followed at once by the
+// question for its current half, so that the two halves lie together in the buffer.
+void TZEMForm::PollIteration(unsigned generation)
+{
+    const std::optional<std::string> query = linkThread->nextQuery(kIdleLookMs);
+    if (!query)
         return;
+    link.LastReply.clear();
+    if (zem::IsWaveQuery(*query)) {
+        link.RxLength = 0;
+        std::memset(link.RxBuffer.data(), 0, kWaveArea);
+    }
+    std::string command = *query;
+    for (;;) {
+        link.CycleSend = true;
+        SendCommand(command);
+        link.CycleSend = false;
+        if (!link.Connected)
+            return;
+        const Collected collected = CollectReply();
+        if (collected == Collected::Stopped)
+            return;
+        if (collected != Collected::Complete) {
+            linkThread->post([this, serial = collected == Collected::SerialTimeOut, generation] {
+                PollTimedOut(serial, generation);
+            });
+            return;
+        }
+        PollReply reply;
+        reply.Tick = static_cast<std::uint32_t>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(platform_.now().time_since_epoch()).count());
+        CheckErrorStatus();
+        if (link.RetryCount >= 3) {
+            ReportOffLine();
+            return;
+        }
+        if (WaveState(link.LastCommand) == zem::WaveBlock::VoltageDone) {
+            link.RxLength -= 2;
+            command = ":RECALL:PROCESSOR:AD:CURRENT?";
+            continue;
+        }
+        reply.Command = link.LastCommand;
+        if (zem::IsWaveQuery(reply.Command))
+            reply.Wave.assign(link.RxBuffer.data(), static_cast<std::size_t>(std::clamp(link.RxLength, 0, kWaveArea)));
+        else
+            reply.Line = link.LastReply;
+        linkThread->post([this, reply = std::move(reply), generation] { TakePollReply(reply, generation); });
+        return;
+    }
+}
+
+// Window thread: the reply to the query asked for is in.
+void TZEMForm::TakePollReply(const PollReply &reply, unsigned generation)
+{
+    if (generation != PollGeneration || !cycle.PollReplyOwed)
+        return; // polling ended meanwhile
+    cycle.PollReplyOwed = false;
     cycle.TimeoutCount = 0;
     cycle.NoReplyTicks = 0;
     if (ReportMode)
-        UpdateReportInterval();
-    CheckErrorStatus();
-    if (link.RetryCount >= 3) {
-        ReportOffLine();
+        UpdateReportInterval(reply.Tick);
+    PostProcessReply(reply);
+}
+
+// Window thread: no reply came in the time the link allows. A serial meter is asked the same question
+// again; on LAN and GPIB the cycle goes on with its next question.
+void TZEMForm::PollTimedOut(bool serial, unsigned generation)
+{
+    if (generation != PollGeneration || !cycle.PollReplyOwed)
         return;
-    }
-    if (WaveState(link.LastCommand) == zem::WaveBlock::VoltageDone)
-        RequestCurrentBlock();
-    else
-        PostProcessReply();
-}
-
-// The voltage half of a waveform is in: ask for the current half at once, so that it follows the
-// voltage samples directly in the buffer.
-void TZEMForm::RequestCurrentBlock()
-{
-    cycle.Receiving = true;
-    link.RxLength -= 2;
-    link.CycleSend = true;
-    SendCommand(":RECALL:PROCESSOR:AD:CURRENT?");
-    link.CycleSend = false;
-    cycle.QueryDue = false;
-    cycle.Receiving = false;
-}
-
-void TZEMForm::PollTimedOut()
-{
-    AdvancePollPhase();
     cycle.PollReplyOwed = false;
+    if (!serial)
+        AdvancePollPhase();
     // A waiting command goes first; the command timer asks again after it.
     if (!cycle.CommandPending)
         cycle.QueryDue = true;
@@ -123,100 +200,23 @@ void TZEMForm::PollTimedOut()
     cycle.PendingWaitTicks = 0;
 }
 
-// Runs on the worker: the reply is complete; check the meter's error status, then let the main
-// thread show it.
-void TZEMForm::FinishWorkerReply()
-{
-    CheckErrorStatus();
-    if (link.RetryCount >= 3) {
-        cycle.PollReplyOwed = false;
-        ReportOffLine();
-        return;
-    }
-    if (ReportMode)
-        pollThread->handOver([this] { UpdateReportInterval(); });
-    if (WaveState(link.LastCommand) == zem::WaveBlock::VoltageDone) {
-        // The current half is owed now.
-        RequestCurrentBlock();
-        return;
-    }
-    // The iteration keeps the link until the reply has been shown: a waiting command goes after it.
-    cycle.PollReplyOwed = false;
-    pollThread->handOver([this] { PostProcessReply(); });
-}
-
-void TZEMForm::LanThreadRun()
-{
-    WorkerOnLink onLink(cycle.WorkerOnLink);
-    if (!cycle.workerMayCollect() || !IsPollQuery()) {
-        onLink.release();
-        pollThread->pause(kGateClosedPauseMs);
-        return;
-    }
-    if (!IdLAN.hasData()) {
-        (void)IdLAN.waitForData(1000);
-        if (++cycle.NoReplyTicks > 10)
-            PollTimedOut();
-        return;
-    }
-    cycle.Receiving = true;
-    cycle.TimeoutCount = 0;
-    cycle.NoReplyTicks = 0;
-    const std::string bytes = IdLAN.readAll();
-    bool complete = false;
-    if (cycle.PollPhase == 2) {
-        AppendWaveBytes(bytes.data(), static_cast<int>(bytes.size()));
-        complete = WaveState(link.LastCommand) != zem::WaveBlock::Incomplete;
-    } else {
-        link.LastReply += bytes;
-        complete = !link.LastReply.empty() && link.LastReply.back() == '\n';
-    }
-    if (complete)
-        FinishWorkerReply();
-    cycle.Receiving = false;
-    cycle.PendingWaitTicks = 0;
-}
-
-void TZEMForm::GpibThreadRun()
-{
-    WorkerOnLink onLink(cycle.WorkerOnLink);
-    if (!cycle.workerMayCollect() || !IsPollQuery()) {
-        onLink.release();
-        pollThread->pause(kGateClosedPauseMs);
-        return;
-    }
-    char *area = link.RxBuffer.data() + kGpibReadAt;
-    std::memset(area, 0, kGpibReadSize);
-    const int status = gpib.ibrd(link.GpibDevice, area, kGpibReadSize);
-    if (status & (gpib::ERR | gpib::TIMO)) {
-        if (++cycle.NoReplyTicks > 3)
-            PollTimedOut();
-        return;
-    }
-    cycle.TimeoutCount = 0;
-    cycle.Receiving = true;
-    const int count = std::clamp(gpib.count(), 0, kGpibReadSize);
-    const std::string text(area, strnlen(area, static_cast<std::size_t>(count)));
-    std::memset(area, 0, kGpibReadSize);
-    bool complete = false;
-    if (cycle.PollPhase == 2) {
-        AppendWaveBytes(text.data(), static_cast<int>(text.size()));
-        complete = WaveState(link.LastCommand) != zem::WaveBlock::Incomplete;
-    } else {
-        link.LastReply += text;
-        complete = zem::EndsWithCrLf(text);
-    }
-    if (complete)
-        FinishWorkerReply();
-    cycle.Receiving = false;
-    cycle.PendingWaitTicks = 0;
-}
-
 void TZEMForm::PostProcessReply()
 {
-    const std::string command = link.LastCommand;
+    PollReply reply;
+    reply.Command = link.LastCommand;
+    if (zem::IsWaveQuery(reply.Command))
+        reply.Wave.assign(link.RxBuffer.data(), static_cast<std::size_t>(std::clamp(link.RxLength, 0, kWaveArea)));
+    else
+        reply.Line = link.LastReply;
+    PostProcessReply(reply);
+}
+
+void TZEMForm::PostProcessReply(const PollReply &reply)
+{
+    shownReply = reply;
+    const std::string &command = reply.Command;
     cycle.Receiving = true;
-    if (command.rfind(":RECALL:PROCESSOR:AD:", 0) == 0) {
+    if (zem::IsWaveQuery(command)) {
         if (link.LinkType == 4)
             UpdateGpibWaveformDisplay();
         else
@@ -224,8 +224,6 @@ void TZEMForm::PostProcessReply()
         cycle.PollPhase = 0;
         if (!cycle.CommandPending)
             cycle.QueryDue = true;
-        link.RxLength = 0;
-        std::memset(link.RxBuffer.data(), 0, link.LinkType == 4 ? 4096 : 2048);
         cycle.Receiving = false;
         cycle.PendingWaitTicks = 0;
         return;
@@ -233,12 +231,12 @@ void TZEMForm::PostProcessReply()
 
     const bool numeric = command == ":NUMERIC:VALUE?";
     std::string line;
-    if (!zem::AcceptReplyLine(link.LastReply, numeric, list.SlotCount, line)) {
+    if (!zem::AcceptReplyLine(shownReply.Line, numeric, list.SlotCount, line)) {
         // A line with the wrong number of values, or without its CR, is asked for again.
         if (!cycle.CommandPending)
             cycle.QueryDue = true;
     } else {
-        link.LastReply = line;
+        shownReply.Line = line;
         if (cycle.PollPhase == 0) {
             ++cycle.NumericReplies;
             if (ReportMode) {
@@ -291,10 +289,13 @@ void TZEMForm::FinishIntegratorPolling()
 
 void TZEMForm::StartPollingThread()
 {
-    if (link.LinkType == 3)
-        pollThread->start([this] { LanThreadRun(); });
-    else if (link.LinkType == 4)
-        pollThread->start([this] { GpibThreadRun(); });
+    // A serial meter has sixteen polling ticks to answer before it is asked again.
+    SerialReplyMs = 16 * MeasTimer->interval();
+    linkThread->start([this, generation = ++PollGeneration] { PollIteration(generation); });
 }
 
-void TZEMForm::StopPollingThread() { pollThread->stop(); }
+void TZEMForm::StopPollingThread()
+{
+    linkThread->stop();
+    cycle.PollReplyOwed = false;
+}

@@ -8,8 +8,8 @@ SlotTable BuildSlotTable(const std::array<int, ListItemArraySize> &listItemFunc,
 {
     // A set of codes 0..28 as flags: reading them out in code order sorts and removes repeats.
     std::array<bool, MeasFunctionCount> wanted{};
-    for (const int code : {VoltFunc, CurrentFunc, PowerFactorFunc, VoltFreqFunc, CurrentFreqFunc,
-                           VoltThdFunc, CurrentThdFunc})
+    for (const int code :
+         {VoltFunc, CurrentFunc, PowerFactorFunc, VoltFreqFunc, CurrentFreqFunc, VoltThdFunc, CurrentThdFunc})
         wanted[static_cast<std::size_t>(code)] = true;
     for (int code = TimeFunc; code <= WarnFunc; ++code)
         wanted[static_cast<std::size_t>(code)] = true;
@@ -34,7 +34,8 @@ std::array<bool, SlotArraySize> MarkChangedSlots(const SlotTable &table,
                                                  const std::array<int, SlotArraySize> &sentSlotFunc)
 {
     std::array<bool, SlotArraySize> changed{};
-    const int count = table.SlotCount < 0 ? 0 : (table.SlotCount >= SlotArraySize ? SlotArraySize - 1 : table.SlotCount);
+    const int count =
+        table.SlotCount < 0 ? 0 : (table.SlotCount >= SlotArraySize ? SlotArraySize - 1 : table.SlotCount);
     for (int slot = 1; slot <= count; ++slot) {
         const auto k = static_cast<std::size_t>(slot);
         changed[k] = sentSlotFunc[k] != table.SlotFunc[k];

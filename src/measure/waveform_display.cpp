@@ -102,16 +102,14 @@ zem::WaveCalibration TZEMForm::WaveCalibrationOf(zem::RangeKind kind) const
 
 void TZEMForm::UpdateWaveformDisplay()
 {
-    const std::string_view block(link.RxBuffer.data(), static_cast<std::size_t>(std::clamp<int>(
-                                                           link.RxLength, 0, static_cast<int>(link.RxBuffer.size()))));
+    const std::string_view block(shownReply.Wave);
     ShowWaveform(zem::DecodeBinaryWave(block, WaveCalibrationOf(zem::RangeKind::Volt),
                                        WaveCalibrationOf(zem::RangeKind::Current)));
 }
 
 void TZEMForm::UpdateGpibWaveformDisplay()
 {
-    const std::string_view block(link.RxBuffer.data(), static_cast<std::size_t>(std::clamp<int>(
-                                                           link.RxLength, 0, static_cast<int>(link.RxBuffer.size()))));
+    const std::string_view block(shownReply.Wave);
     ShowWaveform(
         zem::DecodeHexWave(block, WaveCalibrationOf(zem::RangeKind::Volt), WaveCalibrationOf(zem::RangeKind::Current)));
 }

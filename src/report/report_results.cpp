@@ -352,11 +352,9 @@ void TZEMForm::LoadTestLimits()
     }
 }
 
-void TZEMForm::UpdateReportInterval()
+void TZEMForm::UpdateReportInterval(std::uint32_t replyTick)
 {
-    using namespace std::chrono;
-    report.ReplyTick =
-        static_cast<std::uint32_t>(duration_cast<milliseconds>(platform_.now().time_since_epoch()).count());
+    report.ReplyTick = replyTick;
     const zem::IntervalReading reading = zem::MeasureInterval(report.PollSentTick, report.ReplyTick);
     zem::IntervalTrack track{report.IntervalValue,   report.IntervalMaxValue, report.IntervalMinValue,
                              report.IntervalMaxText, report.IntervalMinText,  report.IntervalStableSeen};
@@ -383,7 +381,7 @@ void TZEMForm::UpdateReportDisplay()
     // The first reply of the stable phase restarts every item, not only the one in the first slot:
     // each field sees the flag as the reply found it.
     bool stableSeen = report.ReportStableSeen;
-    const std::string &reply = link.LastReply;
+    const std::string &reply = shownReply.Line;
     std::size_t start = 0;
     for (int slot = 1;; ++slot) {
         const std::size_t comma = reply.find(',', start);

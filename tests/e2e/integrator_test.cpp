@@ -4,7 +4,7 @@
 
 #include "link/link_rules.h"
 #include "measure/poll_rules.h"
-#include "measure/poll_thread.h"
+#include "link/link_thread.h"
 #include "rig.h"
 
 #include <QKeyEvent>

@@ -3,7 +3,7 @@
 
 #include "link/link_rules.h"
 #include "measure/poll_rules.h"
-#include "measure/poll_thread.h"
+#include "link/link_thread.h"
 #include "measure/waveform.h"
 #include "rig.h"
 
@@ -84,19 +84,16 @@ protected:
     {
         return rig.waitUntil([&] { return rig.form->cycle.NumericReplies >= n; }, timeoutMs);
     }
-    // Lets the next query go out, then stops serving the event loop: the worker collects the reply
-    // and waits for the main thread to take it.
-    bool catchPendingHandOver(Rig &rig)
+    // Lets the next query go out, then stops serving the event loop long enough for the link thread
+    // to collect the reply, check the error status and post the reply, still untaken.
+    bool catchPostedReply(Rig &rig)
     {
         const auto polls = [&] { return PollQueriesAfter(rig, GetParam(), startIndex).size(); };
         const std::size_t sent = polls();
         if (!rig.waitUntil([&] { return polls() > sent; }, 5000))
             return false;
-        QElapsedTimer waited;
-        waited.start();
-        while (!rig.form->pollingThread().handOverWaiting() && waited.elapsed() < 5000)
-            std::this_thread::sleep_for(2ms);
-        return rig.form->pollingThread().handOverWaiting();
+        std::this_thread::sleep_for(800ms);
+        return rig.form->cycle.PollReplyOwed;
     }
     std::size_t startIndex = 0;
 };
@@ -190,14 +187,12 @@ TEST_P(Polling, ARepliesInPiecesIsShownOnceAndAWrongFieldCountIsAskedAgain)
     EXPECT_TRUE(rig.platform.messages().size() <= 1);
 }
 
-TEST_P(Polling, StopWhileTheWorkerWaitsToHandOverFinishesPromptly)
+TEST_P(Polling, StopWithAReplyPostedAndNotYetShownFinishesPromptly)
 {
-    if (GetParam() != Link::LAN && GetParam() != Link::GPIB)
-        GTEST_SKIP() << "serial replies are collected on the main thread";
     Rig rig(QuietModel());
     ASSERT_TRUE(connectAndStart(rig));
     ASSERT_TRUE(waitForReplies(rig, 2));
-    ASSERT_TRUE(catchPendingHandOver(rig));
+    ASSERT_TRUE(catchPostedReply(rig));
     const long shown = rig.form->cycle.NumericReplies;
 
     QElapsedTimer stop;
@@ -205,18 +200,16 @@ TEST_P(Polling, StopWhileTheWorkerWaitsToHandOverFinishesPromptly)
     rig.form->MeasItemStopBtnClick();
     EXPECT_LT(stop.elapsed(), 1500);
     EXPECT_FALSE(rig.form->pollingThread().running());
-    QCoreApplication::processEvents(); // the abandoned hand-over does not run
+    QCoreApplication::processEvents(); // the reply posted before the stop is not shown
     EXPECT_EQ(rig.form->cycle.NumericReplies, shown);
 }
 
-TEST_P(Polling, GoingOffLineOrClosingWhileAHandOverWaitsIsSafe)
+TEST_P(Polling, GoingOffLineOrClosingWithAReplyPostedIsSafe)
 {
-    if (GetParam() != Link::LAN && GetParam() != Link::GPIB)
-        GTEST_SKIP() << "serial replies are collected on the main thread";
     Rig rig(QuietModel());
     ASSERT_TRUE(connectAndStart(rig));
     ASSERT_TRUE(waitForReplies(rig, 2));
-    ASSERT_TRUE(catchPendingHandOver(rig));
+    ASSERT_TRUE(catchPostedReply(rig));
     QElapsedTimer offline;
     offline.start();
     rig.form->GoOffLine();
@@ -306,8 +299,7 @@ TEST_P(Polling, BothGraphsShowWhatTheMeterSent)
     // The current series is replaced last, while the block is still in the buffer.
     std::vector<PlottedWave> plotted;
     QObject::connect(form.charts.CurrentSeries, &QXYSeries::pointsReplaced, &form, [&] {
-        const auto length = static_cast<std::size_t>(form.link.RxLength);
-        plotted.push_back({std::string(form.link.RxBuffer.data(), length), form.WaveCalibrationOf(zem::RangeKind::Volt),
+        plotted.push_back({form.shownReply.Wave, form.WaveCalibrationOf(zem::RangeKind::Volt),
                            form.WaveCalibrationOf(zem::RangeKind::Current), form.charts.VoltSeries->points(),
                            form.charts.CurrentSeries->points()});
     });

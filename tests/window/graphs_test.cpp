@@ -279,7 +279,6 @@ TEST_F(Graphs, AWaveformBlockIsPlottedAsTheDecoderReadsItOnEveryLink)
         EXPECT_LE(form.charts.CurrentAxis->min(), current->at(0).y());
         // The block is done with: the cycle reads numbers next.
         EXPECT_EQ(form.cycle.PollPhase, 0);
-        EXPECT_EQ(form.link.RxLength, 0);
         EXPECT_TRUE(form.cycle.QueryDue);
     }
 

@@ -474,7 +474,7 @@ TEST_F(ListWindow, AScreenItemOutsideTheFunctionTableShowsNoReading)
     for (int slot = 1; slot < form->list.SlotCount; ++slot)
         reply += "+1.0000E+00,";
     reply += "0100"; // the warning code comes last
-    form->link.LastReply = reply;
+    form->shownReply.Line = reply;
     form->cycle.Measuring = true;
     form->cycle.TrackingRestartPending = true;
     form->UpdateMeasDisplay();

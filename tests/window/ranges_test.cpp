@@ -278,7 +278,7 @@ TEST_F(Ranges, RangeReadingsOfTheNumericReplyShowTheRange)
     }
     form->list.SlotFunc[1] = 26;
     form->list.SlotFunc[2] = 27;
-    form->link.LastReply = "300.00E+00,1.0000E+00";
+    form->shownReply.Line = "300.00E+00,1.0000E+00";
     form->cycle.Measuring = true;
     form->UpdateMeasDisplay();
     form->cycle.Measuring = false;

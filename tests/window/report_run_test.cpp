@@ -588,7 +588,8 @@ TEST_F(ReportRunWindow, ATimedOutReplyKeepsTheTestOnNumericReadings)
     Press(form->testReport.TestReportStartBtn);
     seconds(1);
     for (int timeout = 0; timeout < 3; ++timeout) {
-        form->PollTimedOut();
+        form->cycle.PollReplyOwed = true;
+        form->PollTimedOut(false, form->PollGeneration);
         EXPECT_EQ(form->cycle.PollPhase, 0);
     }
     meter.clear();

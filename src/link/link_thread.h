@@ -1,0 +1,70 @@
+#pragma once
+// The link thread: while polling runs it owns the line to the meter. It sends each polling query the
+// window asks for, collects the reply, checks the meter's error status and posts the reply to the
+// window thread without waiting for it. Any other exchange the window needs meanwhile is queued and
+// runs between two polls, never inside one: the order of the queue is the hand-over.
+//
+// Nothing here waits for the window thread, so a window thread that waits for an exchange, or stops
+// the thread, never deadlocks against it. Work for the window thread travels through a queue of our
+// own, guarded by our own lock and announced through an event descriptor the window thread's event
+// loop watches, so every hand-over is ordered by synchronisation the program (and the thread checker)
+// can see.
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+class QSocketNotifier;
+
+class LinkThread {
+public:
+    LinkThread();
+    ~LinkThread();
+    LinkThread(const LinkThread &) = delete;
+    LinkThread &operator=(const LinkThread &) = delete;
+
+    // Window thread: starts the thread running iteration again and again.
+    void start(std::function<void()> iteration);
+    // Window thread: ends the thread and waits for it; exchanges still queued run first.
+    void stop();
+    bool running() const { return running_.load(); }
+    bool stopRequested() const { return stop_.load(); }
+    bool onLinkThread() const { return std::this_thread::get_id() == threadId_.load(); }
+
+    // Window thread: the polling query to send next.
+    void requestQuery(std::string command);
+    // Link thread: runs the exchanges queued so far, then waits up to waitMs for a query; the query
+    // when one is due.
+    std::optional<std::string> nextQuery(int waitMs);
+    // Window thread: runs fn on the link thread between two polls and waits for it to finish; runs
+    // it at once when the thread does not run or when called on it.
+    void call(const std::function<void()> &fn);
+    // Any thread: runs fn on the window thread soon, without waiting.
+    void post(std::function<void()> fn);
+    // Link thread: sleeps up to ms, waking early when stopped.
+    void pause(int ms);
+
+private:
+    struct Exchange;
+    void runExchanges(std::unique_lock<std::mutex> &lock);
+    void serve();
+    void join();
+
+    std::thread thread_;
+    std::atomic<std::thread::id> threadId_{};
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> running_{false};
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::shared_ptr<Exchange>> exchanges_; // for the link thread
+    std::optional<std::string> query_;                // for the link thread
+    std::deque<std::function<void()>> posted_;        // for the window thread
+    int eventFd_ = -1;
+    std::unique_ptr<QSocketNotifier> notifier_;
+};
