@@ -318,6 +318,10 @@ TEST_F(IntegratorWindow, StartStopAndResetRunTheStateMachine)
             [&] {
                 if (m.IntegStateLab->text() != step.state)
                     return false;
+                // The meter's side of the link reads on a thread of its own, which a busy machine may
+                // run a while after the window sent its line.
+                if (IntegratorLines(meter.lines()).size() < step.sent.size())
+                    return false;
                 // A run shows its values from its second reading on; after a stop or time-out polling
                 // ends by itself once the last readings are in.
                 if (std::string(step.state) == "Running")
