@@ -252,6 +252,7 @@ protected:
         }));
     }
 
+    // The last lines of zem-sim's wire log, for a failure's message.
     std::string WireTail() const
     {
         const std::vector<WireEntry> log = rig.sim->wireLog();
