@@ -67,11 +67,14 @@ struct CycleState {
     std::atomic<int> IntegPostStopPolls{0};
     std::atomic<int> IntegPostStopLimit{2};
     std::atomic<bool> IntegFinalRead{false};
-    // An integrator button's command waits for the command timer (at most one is set). Only the
-    // main thread reads them.
+    // An integrator button's command waits for the command timer (at most one is set: the buttons
+    // take no second press until it has gone out). Only the main thread reads them.
     bool IntegStartRequest = false;
     bool IntegStopRequest = false;
     bool IntegResetRequest = false;
+    // A measurement start waits for the command timer to set up its list; it may wait beside an
+    // integrator command, and the command timer then performs both. Main thread only.
+    bool ListSetupRequest = false;
     // The LAN or GPIB worker is in an iteration that may use the link: it sets this before it looks
     // at the gate and clears it only once it has seen the gate closed or has stopped. While it is set
     // the main thread leaves the link alone, even after it gave up waiting for a reply.
@@ -88,6 +91,7 @@ struct CycleState {
     std::atomic<long> NumericReplies{0};
 
     bool busy() const { return Measuring || IntegRunning || IntegStopped; }
+    bool IntegRequestPending() const { return IntegStartRequest || IntegStopRequest || IntegResetRequest; }
     // The integrator has stopped and the readings that follow its stop are still to come.
     bool IntegLastReadingsDue() const
     {
@@ -116,6 +120,7 @@ struct CycleState {
         RepeatPhase = false;
         TrackingRestartPending = false;
         IntegStartRequest = IntegStopRequest = IntegResetRequest = false;
+        ListSetupRequest = false;
     }
 };
 

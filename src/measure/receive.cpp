@@ -297,4 +297,14 @@ void TZEMForm::StartPollingThread()
         pollThread->start([this] { GpibThreadRun(); });
 }
 
-void TZEMForm::StopPollingThread() { pollThread->stop(); }
+void TZEMForm::StopPollingThread()
+{
+    pollThread->stop();
+    // A reply the worker did not read stays in a GPIB meter's output queue, and every read after it
+    // would take the answer to the exchange before: a device clear drops it. (The serial and LAN
+    // links drop what is left before each command.)
+    if (link.LinkType == 4 && cycle.PollReplyOwed && link.GpibDevice != 0) {
+        gpib.ibclr(link.GpibDevice);
+        cycle.PollReplyOwed = false;
+    }
+}
