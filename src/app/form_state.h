@@ -62,11 +62,9 @@ struct CycleState {
     std::atomic<bool> IntegStopped{false};
     std::atomic<int> PollPhase{0};
     std::atomic<bool> QueryDue{false};
-    std::atomic<bool> Receiving{false};
     std::atomic<bool> CommandPending{false};
     std::atomic<bool> CommandTimerArmed{false};
     std::atomic<int> NoReplyTicks{0};
-    std::atomic<int> PendingWaitTicks{0};
     std::atomic<int> TimeoutCount{0};
     bool LampPhase = false;
     std::atomic<bool> RepeatPhase{false};
@@ -76,20 +74,18 @@ struct CycleState {
     std::atomic<int> IntegPostStopPolls{0};
     std::atomic<int> IntegPostStopLimit{2};
     std::atomic<bool> IntegFinalRead{false};
-    // An integrator button's command waits for the command timer (at most one is set). Only the
-    // main thread reads them.
+    // An integrator button's command waits for the command timer (at most one is set: the buttons
+    // take no second press until it has gone out). Only the main thread reads them.
     bool IntegStartRequest = false;
     bool IntegStopRequest = false;
     bool IntegResetRequest = false;
-    // The LAN or GPIB worker is in an iteration that may use the link: it sets this before it looks
-    // at the gate and clears it only once it has seen the gate closed or has stopped. While it is set
-    // the main thread leaves the link alone, even after it gave up waiting for a reply.
-    std::atomic<bool> WorkerOnLink{false};
-    // The LAN or GPIB meter still owes the reply to the last poll query: the main thread sets it when
-    // it sends one, the worker clears it once the reply is in or given up. A command waits for it,
-    // so the reply is neither lost nor read as the command's answer.
+    // A measurement start waits for the command timer to set up its list; it may wait beside an
+    // integrator command, and the command timer then performs both. Main thread only.
+    bool ListSetupRequest = false;
+    // A polling query has been handed to the link thread and its reply (or its time-out) has not been
+    // taken yet: set and cleared by the main thread. A waiting command goes out after it.
     std::atomic<bool> PollReplyOwed{false};
-    // What the graph tick boxes and the harmonics setting say, for the worker that advances phases.
+    // What the graph tick boxes and the harmonics setting say, for the phase the cycle goes to next.
     std::atomic<bool> VoltCurrentGraphOn{false};
     std::atomic<bool> THDGraphOn{false};
     std::atomic<bool> HarmonicsOff{false};
@@ -97,34 +93,28 @@ struct CycleState {
     std::atomic<long> NumericReplies{0};
 
     bool busy() const { return Measuring || IntegRunning || IntegStopped; }
+    bool IntegRequestPending() const { return IntegStartRequest || IntegStopRequest || IntegResetRequest; }
     // The integrator has stopped and the readings that follow its stop are still to come.
     bool IntegLastReadingsDue() const
     {
         return IntegStopped && (IntegPostStopPolls < IntegPostStopLimit || IntegFinalRead);
     }
-    // The receiving side may collect a reply: a polling query is out and no main-thread exchange
-    // needs the link.
-    bool gateOpen() const { return !QueryDue && !CommandPending && busy(); }
-    // The LAN or GPIB worker may collect a reply: the gate is open, or a main-thread exchange waits
-    // but the reply to the query already sent is still to come.
-    bool workerMayCollect() const { return !QueryDue && (!CommandPending || PollReplyOwed) && busy(); }
     // Everything off or 0; the integrator flags are the integrator's to reset.
     void reset()
     {
         Measuring = false;
         PollPhase = 0;
         QueryDue = false;
-        Receiving = false;
         CommandPending = false;
         CommandTimerArmed = false;
         PollReplyOwed = false;
         NoReplyTicks = 0;
-        PendingWaitTicks = 0;
         TimeoutCount = 0;
         LampPhase = false;
         RepeatPhase = false;
         TrackingRestartPending = false;
         IntegStartRequest = IntegStopRequest = IntegResetRequest = false;
+        ListSetupRequest = false;
     }
 };
 

@@ -793,6 +793,8 @@ public:
     void ResetIntegLog(bool lastReadingsDue);
     // Leaves an integrator command to the command timer while polling runs.
     void RequestIntegAction(bool CycleState::*request);
+    // Sends the integrator command that waited for the polling cycle; false when the link is lost.
+    bool SendWaitingIntegAction();
     // The set-time edits' key and focus events; true when the event was taken.
     bool IntegSetTimeEditEvent(QObject *watched, QEvent *event);
     void BuildIntegratorControls();

@@ -39,8 +39,14 @@ void TZEMForm::RequestIntegAction(bool CycleState::*request)
     cycle.CommandPending = true;
     cycle.QueryDue = false;
     cycle.CommandTimerArmed = false;
-    cycle.IntegStartRequest = cycle.IntegStopRequest = cycle.IntegResetRequest = false;
     cycle.*request = true;
+    // Until the command has gone out the tab still shows the state before it: a second button
+    // pressed now would act on a state the meter is about to leave (a Start after a waiting Reset
+    // would resume the old integration). The buttons wait with it; sending the command sets them
+    // for the new state.
+    measure.IntegStartBtn->setEnabled(false);
+    measure.IntegStopBtn->setEnabled(false);
+    measure.IntegResetBtn->setEnabled(false);
 }
 
 void TZEMForm::SendIntegAction(const std::string &action)
@@ -63,6 +69,10 @@ void TZEMForm::SetIntegButtons(const std::string &state)
 
 void TZEMForm::IntegStartBtnClick()
 {
+    // The buttons are disabled while a command of theirs waits; a press that still arrives is not
+    // taken either.
+    if (cycle.IntegRequestPending())
+        return;
     const bool resume = cycle.IntegRunning || cycle.IntegStopped;
     if (!resume && !cycle.Measuring) {
         // A value the user was told about on leaving its entry: this click only dismisses it.
@@ -139,6 +149,8 @@ void TZEMForm::IntegStartBtnClick()
 
 void TZEMForm::IntegStopBtnClick()
 {
+    if (cycle.IntegRequestPending())
+        return;
     // Stop is pressed only while a run polls: its command always waits for the command timer.
     RequestIntegAction(&CycleState::IntegStopRequest);
     cycle.IntegRunning = false;
@@ -149,6 +161,8 @@ void TZEMForm::IntegStopBtnClick()
 
 void TZEMForm::IntegResetBtnClick()
 {
+    if (cycle.IntegRequestPending())
+        return;
     const QString state = measure.IntegStateLab->text();
     if (state != QLatin1String("Stop") && state != QLatin1String("Timeout"))
         return;

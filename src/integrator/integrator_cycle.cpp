@@ -47,28 +47,35 @@ void TZEMForm::IntegBtnTimerTimer()
     IntegBtnTimer->stop();
     if (!cycle.CommandPending)
         return;
-    if (cycle.IntegStartRequest || cycle.IntegStopRequest || cycle.IntegResetRequest) {
-        if (cycle.IntegStartRequest) {
-            // A run started while a measurement polled: the tab's settings, where the meter holds
-            // others, go first.
-            if (!SendIntegSettings()) {
-                ReportOffLine();
-                return;
-            }
-            SendIntegAction("Start");
-        } else {
-            SendIntegAction(cycle.IntegStopRequest ? "Stop" : "Reset");
-        }
-        cycle.IntegStartRequest = cycle.IntegStopRequest = cycle.IntegResetRequest = false;
-    } else if (!PrepareListRun()) {
-        // A measurement start handed over while the integrator polls: its list is set up now.
+    if (cycle.IntegRequestPending() && !SendWaitingIntegAction())
         return;
+    if (cycle.ListSetupRequest) {
+        // A measurement start handed over while the integrator polls: its list is set up now, unless
+        // the measurement was stopped meanwhile.
+        cycle.ListSetupRequest = false;
+        if (cycle.Measuring && !PrepareListRun())
+            return;
     }
     // QueryDue before CommandPending: the receiving side never sees the link free with no query out.
     cycle.QueryDue = true;
     cycle.NoReplyTicks = 0;
     cycle.CommandPending = false;
     cycle.CommandTimerArmed = false;
+}
+
+bool TZEMForm::SendWaitingIntegAction()
+{
+    const bool start = cycle.IntegStartRequest;
+    const char *action = start ? "Start" : cycle.IntegStopRequest ? "Stop" : "Reset";
+    cycle.IntegStartRequest = cycle.IntegStopRequest = cycle.IntegResetRequest = false;
+    // A run started while a measurement polled: the tab's settings, where the meter holds others,
+    // go first.
+    if (start && !SendIntegSettings()) {
+        ReportOffLine();
+        return false;
+    }
+    SendIntegAction(action);
+    return true;
 }
 
 void TZEMForm::CheckIntegTimeout()

@@ -19,8 +19,6 @@ void TZEMForm::StartPollingCycle()
     if (MeasTimer->isActive())
         return;
     cycle.TimeoutCount = 0;
-    cycle.Receiving = false;
-    cycle.PendingWaitTicks = 0;
     cycle.PollReplyOwed = false;
     StartPollingThread();
     cycle.LampPhase = true;
@@ -63,8 +61,9 @@ void TZEMForm::MeasItemStartBtnClick()
         cycle.CommandPending = true;
         cycle.QueryDue = false;
         cycle.CommandTimerArmed = false;
+        cycle.ListSetupRequest = true;
     }
-    if (!cycle.CommandPending && !PrepareListRun())
+    if (!cycle.ListSetupRequest && !PrepareListRun())
         return;
     cycle.Measuring = true;
     cycle.PollPhase = 0;
@@ -95,12 +94,19 @@ bool TZEMForm::PrepareListRun()
 void TZEMForm::MeasItemStopBtnClick()
 {
     cycle.Measuring = false;
+    // A start still waiting for its list set-up is called off with the measurement.
+    cycle.ListSetupRequest = false;
     measure.MeasGroupBox->setFocus();
     // A stopped integrator's last readings (and a command of its still waiting) keep the cycle
     // going until they are in; it then ends by itself.
     const bool integratorPolls = cycle.IntegRunning || cycle.IntegLastReadingsDue();
-    if (!integratorPolls)
+    if (!integratorPolls) {
+        // An integrator reset still waiting for the polling cycle goes out once polling has ended.
+        const bool resetWaits = cycle.IntegResetRequest;
         StopPolling();
+        if (resetWaits)
+            SendIntegAction("Reset");
+    }
     EndListLog();
     if (cycle.IntegRunning || cycle.IntegStopped) {
         measure.MeasItemStartBtn->setEnabled(false);
@@ -121,12 +127,14 @@ void TZEMForm::MeasItemStopBtnClick()
 void TZEMForm::StopPolling()
 {
     StopPollingThread();
-    cycle.Receiving = false;
     cycle.CommandPending = false;
     cycle.CommandTimerArmed = false;
+    // What waited for the polling cycle is dropped with it (a lost link); a caller that must still
+    // send a waiting command takes it first.
+    cycle.IntegStartRequest = cycle.IntegStopRequest = cycle.IntegResetRequest = false;
+    cycle.ListSetupRequest = false;
     cycle.PollReplyOwed = false;
     cycle.LampPhase = false;
-    cycle.PendingWaitTicks = 0;
     MeasTimer->stop();
     SetStatusLamp("Red");
     cycle.QueryDue = false;

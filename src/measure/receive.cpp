@@ -139,8 +139,14 @@ void TZEMForm::PollIteration(unsigned generation)
         if (!link.Connected)
             return;
         const Collected collected = CollectReply();
-        if (collected == Collected::Stopped)
+        if (collected == Collected::Stopped) {
+            // A reply left unread stays in a GPIB meter's output queue, and every read after it would
+            // take the answer to the exchange before: a device clear drops it. (The serial and LAN
+            // links drop what is left before each command.)
+            if (link.LinkType == 4 && link.GpibDevice != 0)
+                gpib.ibclr(link.GpibDevice);
             return;
+        }
         if (collected != Collected::Complete) {
             linkThread->post([this, serial = collected == Collected::SerialTimeOut, generation] {
                 PollTimedOut(serial, generation);
@@ -197,7 +203,6 @@ void TZEMForm::PollTimedOut(bool serial, unsigned generation)
         cycle.QueryDue = true;
     ++cycle.TimeoutCount;
     cycle.NoReplyTicks = 0;
-    cycle.PendingWaitTicks = 0;
 }
 
 void TZEMForm::PostProcessReply()
@@ -215,7 +220,6 @@ void TZEMForm::PostProcessReply(const PollReply &reply)
 {
     shownReply = reply;
     const std::string &command = reply.Command;
-    cycle.Receiving = true;
     if (zem::IsWaveQuery(command)) {
         if (link.LinkType == 4)
             UpdateGpibWaveformDisplay();
@@ -224,8 +228,6 @@ void TZEMForm::PostProcessReply(const PollReply &reply)
         cycle.PollPhase = 0;
         if (!cycle.CommandPending)
             cycle.QueryDue = true;
-        cycle.Receiving = false;
-        cycle.PendingWaitTicks = 0;
         return;
     }
 
@@ -262,8 +264,6 @@ void TZEMForm::PostProcessReply(const PollReply &reply)
                 || (cycle.IntegStopped && cycle.IntegPostStopPolls < cycle.IntegPostStopLimit)))
             cycle.QueryDue = true;
     }
-    cycle.Receiving = false;
-    cycle.PendingWaitTicks = 0;
 }
 
 // The integrator's last reading after a stop has been shown: without a measurement, polling ends.

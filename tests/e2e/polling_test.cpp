@@ -2,8 +2,8 @@
 // survive and stopping at any moment.
 
 #include "link/link_rules.h"
-#include "measure/poll_rules.h"
 #include "link/link_thread.h"
+#include "measure/poll_rules.h"
 #include "measure/waveform.h"
 #include "rig.h"
 
@@ -202,6 +202,36 @@ TEST_P(Polling, StopWithAReplyPostedAndNotYetShownFinishesPromptly)
     EXPECT_FALSE(rig.form->pollingThread().running());
     QCoreApplication::processEvents(); // the reply posted before the stop is not shown
     EXPECT_EQ(rig.form->cycle.NumericReplies, shown);
+}
+
+// A measurement stopped while the meter still owes the reply to its last query: that reply must not
+// pass for the answer to anything the next run asks, or every exchange after it reads the answer
+// to the one before.
+TEST_P(Polling, AReplyOwedAtStopIsNotTakenForTheNextRunsAnswers)
+{
+    Rig rig(QuietModel());
+    ASSERT_TRUE(connectAndStart(rig));
+    ASSERT_TRUE(waitForReplies(rig, 2));
+    // The next query goes out and the measurement is stopped at once, before anything reads the reply.
+    ASSERT_TRUE(rig.waitUntil([&] { return rig.form->cycle.QueryDue.load(); }, 5000));
+    rig.form->MeasTimerTimer();
+    rig.form->MeasItemStopBtnClick();
+    rig.waitUntil([] { return false; }, 300); // the reply arrives meanwhile
+
+    const std::size_t from = rig.received(GetParam()).size();
+    const long shown = rig.form->cycle.NumericReplies;
+    rig.platform.clearRecords();
+    rig.platform.answers = {false};
+    rig.form->measure.MeasItemStartBtn->click();
+    ASSERT_TRUE(waitForReplies(rig, shown + 3, 10000));
+    rig.form->MeasItemStopBtnClick();
+    const std::vector<std::string> all = rig.received(GetParam());
+    const std::vector<std::string> lines(all.begin() + static_cast<std::ptrdiff_t>(from), all.end());
+    // The list set-up is confirmed at the first try, and every reply is checked with one status query.
+    EXPECT_EQ(CountOf(lines, ":NUMERIC:HEADER?"), 1) << ::testing::PrintToString(lines);
+    for (std::size_t i = 1; i < lines.size(); ++i)
+        EXPECT_FALSE(lines[i] == ":STATUS:ERROR?" && lines[i - 1] == ":STATUS:ERROR?") << "line " << i;
+    EXPECT_EQ(rig.platform.messages(), std::vector<std::string>{"Warning|Will the parameters be recorded ?"});
 }
 
 TEST_P(Polling, GoingOffLineOrClosingWithAReplyPostedIsSafe)

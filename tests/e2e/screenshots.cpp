@@ -1,7 +1,9 @@
 // Takes pictures of the window as a user sees it: off-line, the connection dialog, measuring
 // against zem-sim with the list, the enlarged view, the harmonics table and the four charts, and the
 // configuration pages. Run under a real display (Xvfb):
-//   zem_screenshots OUTPUT_FOLDER [--standby]
+//   zem_screenshots OUTPUT_FOLDER [--standby | --ct10-microamps]
+// With --ct10-microamps it only takes the measuring pictures of a meter with CT scaling at 10 and a
+// load of 50 uA, to compare the charts' axis titles with the values they show.
 // With --standby it then runs two standby power tests of 0:01:00 in real time, one per method, by
 // mouse and keyboard as a user would, and saves each, reloads it into the history view and prints it
 // to a PDF file beside the pictures.
@@ -74,7 +76,10 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
     QDir().mkpath(out);
+    const bool microAmps = argc > 2 && std::strcmp(argv[2], "--ct10-microamps") == 0;
     SimOptions options;
+    if (microAmps)
+        options.extraArgs = {"--set", "ct=10", "--set", "amps=0.00005", "--set", "noise=0"};
     Rig rig(options);
     if (!rig.start()) {
         std::fprintf(stderr, "zem-sim did not start\n");
@@ -113,6 +118,16 @@ int main(int argc, char **argv)
     form.measure.GraphPage->setCurrentIndex(1);
     shoot("measuring-harmonics-graph.png");
     form.measure.GraphPage->setCurrentIndex(0);
+    if (microAmps) {
+        // The waveform file of the run, to set beside the charts.
+        rig.waitUntil([&] { return form.logs.ListLogRecordNo >= 2; }, 20000);
+        form.measure.MeasItemStopBtn->click();
+        rig.waitUntil([&] { return form.logs.ListLogTarget == 0 && !form.logs.ListLogEnded; }, 20000);
+        QFile::copy(QString::fromStdString(form.logs.WaveLogFile), out + QStringLiteral("/ct10-waveform.txt"));
+        QFile::copy(QString::fromStdString(form.logs.HarmLogFile), out + QStringLiteral("/ct10-harmonics.txt"));
+        std::printf("screenshots in %s\n", qPrintable(out));
+        return 0;
+    }
     rig.waitUntil([&] { return form.logs.ListLogRecordNo >= 3; }, 20000);
     form.measure.MeasItemStopBtn->click();
     rig.waitUntil([&] { return form.logs.ListLogTarget == 0 && !form.logs.ListLogEnded; }, 20000);

@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -317,6 +318,10 @@ TEST_F(IntegratorWindow, StartStopAndResetRunTheStateMachine)
             [&] {
                 if (m.IntegStateLab->text() != step.state)
                     return false;
+                // The meter's side of the link reads on a thread of its own, which a busy machine may
+                // run a while after the window sent its line.
+                if (IntegratorLines(meter.lines()).size() < step.sent.size())
+                    return false;
                 // A run shows its values from its second reading on; after a stop or time-out polling
                 // ends by itself once the last readings are in.
                 if (std::string(step.state) == "Running")
@@ -357,5 +362,133 @@ TEST_F(IntegratorWindow, StartStopAndResetRunTheStateMachine)
     const std::string question = "Warning|Will the parameters be recorded ?";
     EXPECT_EQ(platform.messages(), (Lines{question, question, question}));
 }
+
+// Two presses within the moment a command waits for the polling cycle: the waiting command still goes
+// out. A second integrator button is not taken while one waits (it is shown disabled); a measurement
+// Start or Stop beside a waiting integrator command runs as well.
+struct HandOverRow {
+    const char *name;
+    bool measuring;      // a list measurement runs beforehand
+    const char *integ;   // the integrator's state beforehand: "Running" or "Stop"
+    const char *first;   // pressed through accessibility
+    const char *second;  // pressed at once with the mouse (or the keyboard)
+    bool keyboard;       // the second press is the space bar
+    Lines sent;          // integrator commands that went out, in order
+    bool listSetUp;      // the meter's list was set up for a measurement start
+    const char *state;   // the integrator's state afterwards
+    bool measuringAfter; // a measurement runs afterwards
+};
+
+void PrintTo(const HandOverRow &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class IntegratorHandOver : public IntegratorWindow, public ::testing::WithParamInterface<HandOverRow> {};
+
+TEST_P(IntegratorHandOver, ASecondPressNeverLosesTheWaitingCommand)
+{
+    const HandOverRow &row = GetParam();
+    auto &m = form->measure;
+    platform.answers = {false, false, false, false}; // the parameters are not recorded
+    auto button = [&](const char *name) {
+        auto *found = form->findChild<QPushButton *>(QString::fromLatin1(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    };
+    auto settled = [&] { return !form->cycle.CommandPending && form->cycle.NumericReplies > 0; };
+
+    if (row.measuring) {
+        Press(m.MeasItemStartBtn);
+        ASSERT_TRUE(TestPlatform::waitUntil([&] { return form->cycle.Measuring && settled(); }, 5000));
+    }
+    Press(m.IntegStartBtn);
+    ASSERT_TRUE(TestPlatform::waitUntil(
+        [&] { return m.IntegStateLab->text() == "Running" && !form->cycle.CommandPending; }, 5000));
+    if (std::string(row.integ) == "Stop") {
+        Press(m.IntegStopBtn);
+        ASSERT_TRUE(TestPlatform::waitUntil(
+            [&] { return m.IntegStateLab->text() == "Stop" && !form->cycle.CommandPending; }, 5000));
+    }
+
+    meter.clear();
+    Press(button(row.first));
+    ASSERT_TRUE(form->cycle.CommandPending) << "the first press waits for the polling cycle";
+    if (std::string(row.first).rfind("Integ", 0) == 0) {
+        // The user sees that the integrator takes no second command meanwhile.
+        EXPECT_FALSE(m.IntegStartBtn->isEnabled());
+        EXPECT_FALSE(m.IntegStopBtn->isEnabled());
+        EXPECT_FALSE(m.IntegResetBtn->isEnabled());
+    }
+    QPushButton *second = button(row.second);
+    if (row.keyboard)
+        QTest::keyClick(second, Qt::Key_Space);
+    else
+        QTest::mouseClick(second, Qt::LeftButton);
+    EXPECT_TRUE(TestPlatform::waitUntil(
+        [&] { return !form->cycle.CommandPending && m.IntegStateLab->text() == row.state; }, 5000));
+    // A moment more for anything that might still follow.
+    QTest::qWait(400);
+
+    const Lines lines = meter.lines();
+    EXPECT_EQ(IntegratorLines(lines), row.sent);
+    EXPECT_EQ(Contains(lines, ":NUMERIC:HEADER?"), row.listSetUp);
+    EXPECT_EQ(m.IntegStateLab->text().toStdString(), row.state);
+    EXPECT_EQ(static_cast<bool>(form->cycle.Measuring), row.measuringAfter);
+    // The buttons are those of the state the tab shows.
+    const std::string state = row.state;
+    EXPECT_EQ(m.IntegStartBtn->isEnabled(), state != "Running");
+    EXPECT_EQ(m.IntegStopBtn->isEnabled(), state == "Running");
+    EXPECT_EQ(m.IntegResetBtn->isEnabled(), state == "Stop");
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, IntegratorHandOver,
+                         ::testing::Values(
+                             // The reset waits; a Start pressed meanwhile is not taken, and the meter is reset.
+                             HandOverRow{"ResetThenStart",
+                                         true,
+                                         "Stop",
+                                         "IntegResetBtn",
+                                         "IntegStartBtn",
+                                         false,
+                                         {":INTEGRATE:RESET"},
+                                         false,
+                                         "Reset",
+                                         true},
+                             // The measurement ends while the reset waits: the reset still reaches the meter.
+                             HandOverRow{"ResetThenMeasurementStop",
+                                         true,
+                                         "Stop",
+                                         "IntegResetBtn",
+                                         "MeasItemStopBtn",
+                                         true,
+                                         {":INTEGRATE:RESET"},
+                                         false,
+                                         "Reset",
+                                         false},
+                             // A measurement start waits for its list set-up; the integrator's Stop goes out beside it.
+                             HandOverRow{"MeasurementStartThenStop",
+                                         false,
+                                         "Running",
+                                         "MeasItemStartBtn",
+                                         "IntegStopBtn",
+                                         true,
+                                         {":INTEGRATE:STOP"},
+                                         true,
+                                         "Stop",
+                                         true},
+                             HandOverRow{"StopThenMeasurementStart",
+                                         false,
+                                         "Running",
+                                         "IntegStopBtn",
+                                         "MeasItemStartBtn",
+                                         false,
+                                         {":INTEGRATE:STOP"},
+                                         true,
+                                         "Stop",
+                                         true}),
+                         [](const ::testing::TestParamInfo<HandOverRow> &info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace

@@ -101,7 +101,7 @@ TEST_F(LogWindow, IntegratorLogsNumberedAfterAResetNeverTruncateAnEarlierOne)
     tick();
     stopIntegrator();
     tick();
-    Press(form->measure.IntegResetBtn);
+    resetIntegrator();
     tick();
     Press(form->measure.MeasItemStopBtn);
     tick();
@@ -120,7 +120,7 @@ TEST_F(LogWindow, IntegratorLogsNumberedAfterAResetNeverTruncateAnEarlierOne)
         tick();
         stopIntegrator();
         tick();
-        Press(form->measure.IntegResetBtn);
+        resetIntegrator();
         tick();
     }
     const Files second = resultFiles();

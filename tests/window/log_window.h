@@ -186,6 +186,15 @@ protected:
             5000));
     }
 
+    // Resets the integrator and waits for the reset to reach the meter: while a measurement polls it
+    // waits for the command timer, and the integrator's buttons with it.
+    void resetIntegrator()
+    {
+        Press(form->measure.IntegResetBtn);
+        ASSERT_TRUE(TestPlatform::waitUntil(
+            [&] { return !form->cycle.IntegRequestPending() && form->measure.IntegStartBtn->isEnabled(); }, 5000));
+    }
+
     // Every file below the results folder with its bytes.
     std::map<QString, std::string> resultFiles() const
     {
