@@ -1,4 +1,4 @@
-// A test engineer's session on the Test Report page against zem-sim over RS232, crossing runs: limits
+// A test engineer's session on the Test Report page against zem-sim, crossing runs: limits
 // typed with the keys and written through the limit grid's accessible cells as a screen reader does,
 // a test that loses its link half-way, the link restored, Clear, a test that runs to its verdict, its
 // save, its history and its printout, then a Sampling test under other limits, saved and printed
@@ -283,7 +283,7 @@ void ExpectPrinted(const QString &printed, const Report &r)
     }
 }
 
-class StandbySession : public ::testing::Test {
+class StandbySession : public ::testing::TestWithParam<Link> {
 protected:
     StandbySession() : rig(StandbyModel()) {}
 
@@ -295,7 +295,7 @@ protected:
         form().show();
         form().activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&form()));
-        ASSERT_TRUE(rig.connect(Link::RS232));
+        ASSERT_TRUE(rig.connect(GetParam()));
         form().ui.TestReportAction->trigger();
         ASSERT_TRUE(form().ReportMode);
         // Five times faster than real time: the polling timer and the test's steady clock alike.
@@ -395,7 +395,7 @@ protected:
     QString pdf = rig.platform.dataRoot() + QStringLiteral("/session.pdf");
 };
 
-TEST_F(StandbySession, ScreenFileHistoryAndPrintoutAgreeAcrossRunsAndALostLink)
+TEST_P(StandbySession, ScreenFileHistoryAndPrintoutAgreeAcrossRunsAndALostLink)
 {
     QTableWidget *grid = limits();
     ShowConfiguration();
@@ -470,7 +470,7 @@ TEST_F(StandbySession, ScreenFileHistoryAndPrintoutAgreeAcrossRunsAndALostLink)
         ASSERT_TRUE(rig.sim->control("clear"));
         ASSERT_TRUE(rig.sim->control("replug"));
         rig.platform.clearRecords();
-        ASSERT_TRUE(rig.connect(Link::RS232)) << ::testing::PrintToString(rig.platform.messages());
+        ASSERT_TRUE(rig.connect(GetParam())) << ::testing::PrintToString(rig.platform.messages());
         EXPECT_TRUE(form().ReportMode);
         EXPECT_FALSE(form().cycle.Measuring);
         EXPECT_TRUE(t().TestReportStartBtn->isEnabled());
@@ -569,6 +569,11 @@ TEST_F(StandbySession, ScreenFileHistoryAndPrintoutAgreeAcrossRunsAndALostLink)
         EXPECT_EQ(ExpectGridsAgree(form()), second);
     }
 }
+
+// RS232, where the main thread collects the replies, and LAN, where the link's worker thread does and
+// has to be stopped when the link goes.
+INSTANTIATE_TEST_SUITE_P(Links, StandbySession, ::testing::Values(Link::RS232, Link::LAN),
+                         [](const auto &info) { return LinkName(info.param); });
 
 } // namespace
 } // namespace report_e2e
