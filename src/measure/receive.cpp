@@ -342,4 +342,13 @@ void TZEMForm::StartPollingThread()
         pollThread->start([this] { GpibThreadRun(); });
 }
 
-void TZEMForm::StopPollingThread() { pollThread->stop(); }
+void TZEMForm::StopPollingThread()
+{
+    pollThread->stop();
+    // A GPIB meter keeps the reply to a poll that nobody read any more (the worker gave up waiting or
+    // was stopped first): the next exchange would take it for its own answer, and every later one the
+    // answer before its own. Clearing the device drops it, as at connection.
+    if (link.LinkType == 4 && cycle.PollReplyOwed && link.GpibDevice != 0)
+        gpib.ibclr(link.GpibDevice);
+    cycle.PollReplyOwed = false;
+}

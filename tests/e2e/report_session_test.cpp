@@ -570,9 +570,9 @@ TEST_P(StandbySession, ScreenFileHistoryAndPrintoutAgreeAcrossRunsAndALostLink)
     }
 }
 
-// RS232, where the main thread collects the replies, and LAN, where the link's worker thread does and
-// has to be stopped when the link goes.
-INSTANTIATE_TEST_SUITE_P(Links, StandbySession, ::testing::Values(Link::RS232, Link::LAN),
+// RS232, where the main thread collects the replies, and LAN and GPIB, where the link's worker thread
+// does and is stopped at every end of a test and when the link goes.
+INSTANTIATE_TEST_SUITE_P(Links, StandbySession, ::testing::Values(Link::RS232, Link::LAN, Link::GPIB),
                          [](const auto &info) { return LinkName(info.param); });
 
 } // namespace
