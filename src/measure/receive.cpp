@@ -300,11 +300,10 @@ void TZEMForm::StartPollingThread()
 void TZEMForm::StopPollingThread()
 {
     pollThread->stop();
-    // A reply the worker did not read stays in a GPIB meter's output queue, and every read after it
-    // would take the answer to the exchange before: a device clear drops it. (The serial and LAN
-    // links drop what is left before each command.)
-    if (link.LinkType == 4 && cycle.PollReplyOwed && link.GpibDevice != 0) {
+    // A GPIB meter keeps the reply to a poll that nobody read any more (the worker gave up waiting or
+    // was stopped first): the next exchange would take it for its own answer, and every later one the
+    // answer before its own. Clearing the device drops it, as at connection.
+    if (link.LinkType == 4 && cycle.PollReplyOwed && link.GpibDevice != 0)
         gpib.ibclr(link.GpibDevice);
-        cycle.PollReplyOwed = false;
-    }
+    cycle.PollReplyOwed = false;
 }
