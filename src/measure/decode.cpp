@@ -2,7 +2,9 @@
 
 #include "app/text.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 
 namespace zem {
@@ -179,16 +181,19 @@ std::string IntegTimeText(uint32_t seconds)
 
 int CompareReadings(double value, int32_t code, double otherValue, int32_t otherCode)
 {
-    auto sign = [](double v) { return (v > 0.0) - (v < 0.0); };
-    const int s = sign(value);
-    const int t = sign(otherValue);
-    if (s != t)
-        return s < t ? -1 : 1;
-    if (s == 0)
+    // The meter writes a reading in the prefix of its range, so one quantity comes as 0.4000E+00 on a
+    // 1.5 W range and as 400.00E-03 on a 0.75 W range: readings are ordered by what they stand for,
+    // brought to the smaller of the two prefixes. A relative difference below 1e-9 is the rounding of
+    // that scaling (a reading has six significant digits at most) and counts as equal.
+    double x = value;
+    double y = otherValue;
+    if (code > otherCode)
+        x *= std::pow(10.0, code - otherCode);
+    else if (otherCode > code)
+        y *= std::pow(10.0, otherCode - code);
+    if (std::abs(x - y) <= 1e-9 * std::max(std::abs(x), std::abs(y)))
         return 0;
-    if (code != otherCode)
-        return (code < otherCode) == (s > 0) ? -1 : 1;
-    return (value > otherValue) - (value < otherValue);
+    return x < y ? -1 : 1;
 }
 
 std::string DecodeMeasValue(int func, std::string_view field, Tracking &tracking, TrackingFlags &flags)

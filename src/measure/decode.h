@@ -65,10 +65,10 @@ std::string FormatSignificant(double value, int precision, int decimals);
 // Integration time as hours:minutes:seconds without leading zeros: 3725 gives "1:2:5".
 std::string IntegTimeText(uint32_t seconds);
 
-// Orders two readings kept as mantissa and exponent code: by sign first, then by exponent code (a
-// larger code is larger for positive readings and smaller for negative ones), then by mantissa. A zero
+// Orders two readings kept as mantissa and exponent code by the quantities they stand for, whatever
+// prefix each was written in: 450.00E-03 lies above 0.4000E+00, -5.0000E+03 below 2.0000E+00. A zero
 // mantissa is zero whatever its code. Returns a negative number, 0 or a positive number as the first
-// reading is below, equal to or above the second. Maximum, minimum and the test evaluation share it.
+// reading is below, equal to or above the second. Maximum and minimum are kept by it.
 int CompareReadings(double value, int32_t code, double otherValue, int32_t otherCode);
 
 // Decodes one reply field for the function code of its slot and returns the display text; the caller
@@ -88,7 +88,7 @@ int CompareReadings(double value, int32_t code, double otherValue, int32_t other
 //   showing Error or the blank and never turns into half of the previous reading. It never restarts,
 //   extends or shrinks maximum and minimum either; only a restart request takes its text.
 // - Maximum and minimum restart at the first number after a restart request (or ever), not whenever
-//   the stored value happens to be 0, and are ordered by CompareReadings, so -5 kW ranks below 2 W.
+//   the stored value happens to be 0, and are ordered by CompareReadings, so 450 mW ranks above 0.4 W.
 std::string DecodeMeasValue(int func, std::string_view field, Tracking &tracking, TrackingFlags &flags);
 
 } // namespace zem

@@ -139,14 +139,15 @@ void TZEMForm::PollIteration(unsigned generation)
         if (!link.Connected)
             return;
         const Collected collected = CollectReply();
-        if (collected == Collected::Stopped) {
-            // A reply left unread stays in a GPIB meter's output queue, and every read after it would
-            // take the answer to the exchange before: a device clear drops it. (The serial and LAN
+        if (collected != Collected::Complete && link.LinkType == 4 && link.GpibDevice != 0) {
+            // A GPIB meter keeps the reply to a poll that nobody reads any more (given up or stopped
+            // first): the next exchange would take it for its own answer, and every later one the
+            // answer before its own. A device clear drops it, as at connection. (The serial and LAN
             // links drop what is left before each command.)
-            if (link.LinkType == 4 && link.GpibDevice != 0)
-                gpib.ibclr(link.GpibDevice);
-            return;
+            gpib.ibclr(link.GpibDevice);
         }
+        if (collected == Collected::Stopped)
+            return;
         if (collected != Collected::Complete) {
             linkThread->post([this, serial = collected == Collected::SerialTimeOut, generation] {
                 PollTimedOut(serial, generation);

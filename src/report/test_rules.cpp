@@ -52,21 +52,11 @@ std::uint32_t WholeNumber(std::string_view text)
     return value;
 }
 
-// Orders a reading against a limit by the quantity each stands for, whatever prefix it was
-// written with: a standby limit is often typed as 0.5 W while the meter reads 600.00 mW. Both are
-// brought to the smaller of the two prefixes; a relative difference below 1e-9 is the rounding of
-// that scaling (the texts carry six significant digits at most), so such values count as equal.
+// A standby limit is often typed as 0.5 W while the meter reads 600.00 mW: reading and limit are
+// ordered by the quantities they stand for, as maximum and minimum are.
 int CompareQuantities(const Reading &a, const Limit &b)
 {
-    double x = a.value;
-    double y = b.value;
-    if (a.exp > b.exp)
-        x *= std::pow(10.0, a.exp - b.exp);
-    else if (b.exp > a.exp)
-        y *= std::pow(10.0, b.exp - a.exp);
-    if (std::abs(x - y) <= 1e-9 * std::max(std::abs(x), std::abs(y)))
-        return 0;
-    return x < y ? -1 : 1;
+    return CompareReadings(a.value, a.exp, b.value, b.exp);
 }
 bool Below(const Reading &a, const Limit &b)
 {

@@ -3,6 +3,7 @@
 // each step leaves must say what the report page showed at the end of the test. Set
 // ZEM_KEEP_REPORT_PDF to a file path to keep the printed report.
 
+#include "report_paper.h"
 #include "report_run_e2e.h"
 #include "window/report_files_fixture.h"
 
@@ -11,7 +12,6 @@
 #include <QImage>
 #include <QLabel>
 #include <QPrinter>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QtCharts/QChartView>
@@ -95,15 +95,6 @@ std::string Expected(const QTableWidget *header, const QTableWidget *results,
     for (std::size_t at = out.find('\n'); at != std::string::npos; at = out.find('\n', at + 2))
         out.insert(at, 1, '\r');
     return out;
-}
-
-QString PdfText(const QString &pdf)
-{
-    QProcess process;
-    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    EXPECT_TRUE(process.waitForFinished(20000));
-    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-    return QString::fromUtf8(process.readAllStandardOutput()).simplified();
 }
 
 class StandbyFlow : public StandbyTest {};

@@ -315,7 +315,7 @@ TEST(Tracking, MaximumAndMinimumFollowTheReadings)
     r.ExpectMin(Vrms, 4.0, 0, "4.0000 V");
 }
 
-TEST(Tracking, OrderedBySignThenExponentThenMantissa)
+TEST(Tracking, OrderedByTheQuantityTheyStandFor)
 {
     struct Case {
         double value;
@@ -328,6 +328,8 @@ TEST(Tracking, OrderedBySignThenExponentThenMantissa)
         {-5.0, 3, 2.0, 0, -1},   {2.0, 0, -5.0, 3, 1},    {-5.0, 3, -2.0, 0, -1},  {-2.0, 0, -5.0, 3, 1},
         {-5.0, 0, -4.0, 0, -1},  {0.0, 0, 2.0, -3, -1},   {0.0, 0, -2.0, -3, 1},   {0.0, 3, 0.0, -3, 0},
         {500.0, -6, 1.0, -3, -1}, {2.0, -9, 500.0, -6, -1}, {-2.0, -9, -500.0, -6, 1},
+        // A mantissa below 1 on a range written in the larger prefix: 0.4 W is less than 450 mW.
+        {0.4, 0, 450.0, -3, -1},  {450.0, -3, 0.4, 0, 1},   {0.45, 0, 450.0, -3, 0},  {-0.4, 0, -450.0, -3, 1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.value << "E" << c.code << " vs " << c.other << "E" << c.otherCode);
@@ -355,6 +357,15 @@ TEST(Tracking, OrderedBySignThenExponentThenMantissa)
     r.Read(Irms, "0.5000E+00");
     r.ExpectMax(Irms, 0.5, 0, "0.5000 A");
     r.ExpectMin(Irms, 2.0, -9, "2.0000 nA");
+
+    // A standby load read on a 1.5 W range, then on a 0.75 W range as the current range steps down:
+    // the 450 mW that followed 0.4 W is the maximum.
+    Tracker standby;
+    standby.Read(P, "0.4000E+00");
+    standby.Read(P, "450.00E-03");
+    standby.Read(P, "300.00E-03");
+    standby.ExpectMax(P, 450.0, -3, "450.00 mW");
+    standby.ExpectMin(P, 300.0, -3, "300.00 mW");
 }
 
 TEST(Tracking, ZeroIsAReadingLikeAnyOther)
