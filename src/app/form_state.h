@@ -1,7 +1,8 @@
 #pragma once
 // The window's state, grouped by what it holds, so that a routine can be handed exactly the state it
-// needs and tested without a window. Flags that the polling worker and the main thread both touch are
-// atomic; nothing else crosses threads.
+// needs and tested without a window. Flags that the link thread and the main thread both touch are
+// atomic. While the link thread runs, the link's exchange state (last command and reply, the receive
+// buffer) is its own: the main thread reaches it only through the link thread's call.
 
 #include <array>
 #include <atomic>
