@@ -152,7 +152,9 @@ void TZEMForm::MeasTimerTimer()
         cycle.LampPhase = true;
     }
 
-    if (cycle.QueryDue) {
+    if (cycle.QueryDue && !cycle.PollReplyOwed) {
+        // One query at a time: a question asked while a reply is still owed (the integrator's
+        // time-out check asks for the readings after its stop) waits for that reply.
         cycle.NoReplyTicks = 0;
         if (ReportMode)
             report.PollSentTick = static_cast<std::uint32_t>(
