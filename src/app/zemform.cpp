@@ -72,6 +72,8 @@ FormEventHook::FormEventHook(TZEMForm &form) : QObject(&form), form_(form) {}
 
 TZEMForm::~TZEMForm()
 {
+    // The link thread runs the window's code: it ends while everything it uses is still there.
+    linkThread->stop();
     const QObjectList children = this->children();
     for (QObject *child : children)
         if (dynamic_cast<FormEventHook *>(child) != nullptr)

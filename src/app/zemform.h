@@ -5,6 +5,7 @@
 
 #include "form_state.h"
 
+#include "config/range_rules.h"
 #include "config/range_table.h"
 #include "files/setup_text.h"
 #include "link/gpib_library.h"
@@ -239,8 +240,7 @@ public:
     PollReply shownReply; // the polling reply being shown, the window thread's own copy
     // Counts the starts of the link thread: a reply posted before polling stopped is not taken for
     // one of a later start.
-    unsigned PollGeneration = 0;
-
+    std::atomic<unsigned> PollGeneration{0};
 
     // ---- integrator ----------------------------------------------------------------------------------
     void ClearReadings();
@@ -282,8 +282,12 @@ public:
     // ---- range indicators, integrator status ---------------------------------------------------------
     void ShowWarningCode(const std::string &code);
     void QueryWarning();
+    // The meter's warning code, asked on the link (on the link thread from the idle tick).
+    std::optional<std::string> AskWarning();
     void ShowRangeLabel(zem::RangeKind kind);
     void WarnRangeTimerTimer();
+    // After the idle tick's answers: a range change's settling wait counts a tick and may end.
+    void FinishRangeSettle();
     // Writes the range indicator of a kind on both pages: number and unit ("V", "mA" or "A").
     void WriteRangeIndicator(zem::RangeKind kind, const QString &number, const QString &unit);
     // Starts the settling wait after a range change: the page panel of the active set stays locked
@@ -316,6 +320,9 @@ public:
     void SetScalingRatio(const std::string &kind);
     void SetRange(zem::RangeKind kind, int index);
     void QueryRange(zem::RangeKind kind);
+    // The meter's present range, asked on the link, and shown from the answer on the window thread.
+    zem::RangeAnswer AskRange(zem::RangeKind kind, int crestFactor);
+    void ShowRange(zem::RangeKind kind, int crestFactor, const zem::RangeAnswer &answer);
     void SetAutoRange(zem::RangeKind kind, const std::string &value);
     int RangeIndexOfItem(zem::RangeKind kind, int item);
     int ItemOfRangeIndex(zem::RangeKind kind, int index);
@@ -746,6 +753,10 @@ public:
     void SendSlotItem(int slot);
     void CheckSlotHeaders();
     void StopPollingThread();
+    void StartLinkThread();
+    void StopLinkThread();
+    // The idle tick's questions are with the link thread; the next tick asks only after their answers.
+    bool IdleQueryPending = false;
     void BuildListGrid();
     void SetListName(int row, int code);
     void ClearListRow(int row);
@@ -772,7 +783,7 @@ public:
     enum class Collected { Complete, TimeOut, SerialTimeOut, Stopped };
     bool TakeReplyBytes(const std::string &bytes);
     Collected CollectReply();
-    void PollIteration(unsigned generation);
+    void PollIteration();
     void TakePollReply(const PollReply &reply, unsigned generation);
     void PollTimedOut(bool serial, unsigned generation);
     // The reply shown last, as the link thread collected it; tests hand replies in here too.

@@ -39,6 +39,14 @@ bool RangeReplyConfirms(const RangeReply &reply, std::string_view argument);
 // Index of the command spelling the converted reply equals, -1 when none does.
 int FindRangeCommand(RangeKind kind, int crestFactor, const RangeReply &reply);
 
+// The meter's answer to a range query: the reply converted and the index of the range it names, -1
+// when the meter never named one of the crest factor's ranges; nothing at all when it did not reply.
+struct RangeAnswer {
+    bool replied = false;
+    int index = -1;
+    RangeReply reply;
+};
+
 // What the range indicator shows: a number and "V", "mA" or "A".
 struct RangeIndicator {
     std::string number;

@@ -67,38 +67,51 @@ void TZEMForm::SetRange(RangeKind kind, int index)
     SetWaveScale(kind);
 }
 
-void TZEMForm::QueryRange(RangeKind kind)
+zem::RangeAnswer TZEMForm::AskRange(RangeKind kind, int crestFactor)
 {
+    zem::RangeAnswer answer;
     link.RetryCount = 0;
     const std::string query = RangeCommand(kind) + "?";
     SendCommand(query);
     SleepMs(50);
     std::string reply = ReadResponse();
     if (reply.empty())
-        return;
-
-    const int cf = SelectedCrestFactor(ActiveSet());
-    zem::RangeReply converted = zem::ConvertRangeReply(kind, reply);
-    int index = zem::FindRangeCommand(kind, cf, converted);
-    while (index < 0) {
+        return answer;
+    answer.replied = true;
+    answer.reply = zem::ConvertRangeReply(kind, reply);
+    answer.index = zem::FindRangeCommand(kind, crestFactor, answer.reply);
+    while (answer.index < 0) {
         if (link.RetryCount > 2)
-            return;
+            return answer;
         SendCommand(query);
         reply = ReadResponse();
-        converted = reply.empty() ? zem::RangeReply{} : zem::ConvertRangeReply(kind, reply);
-        index = zem::FindRangeCommand(kind, cf, converted);
+        answer.reply = reply.empty() ? zem::RangeReply{} : zem::ConvertRangeReply(kind, reply);
+        answer.index = zem::FindRangeCommand(kind, crestFactor, answer.reply);
         ++link.RetryCount;
     }
     SettleRetryCount(true);
+    return answer;
+}
 
+void TZEMForm::ShowRange(RangeKind kind, int crestFactor, const zem::RangeAnswer &answer)
+{
+    if (answer.index < 0)
+        return;
     if (kind == RangeKind::Volt)
-        VoltRangeIndex = settings.KnownVoltRange = index;
+        VoltRangeIndex = settings.KnownVoltRange = answer.index;
     else
-        CurrentRangeIndex = settings.KnownCurrentRange = index;
-    RangeGroup(ActiveSet(), kind)->setItemIndex(ranges.RangeSkipEnabled ? ItemOfRangeIndex(kind, index) : index);
-    const zem::RangeIndicator shown = zem::ConfirmedRangeIndicator(kind, cf, index, converted);
+        CurrentRangeIndex = settings.KnownCurrentRange = answer.index;
+    RangeGroup(ActiveSet(), kind)
+        ->setItemIndex(ranges.RangeSkipEnabled ? ItemOfRangeIndex(kind, answer.index) : answer.index);
+    const zem::RangeIndicator shown = zem::ConfirmedRangeIndicator(kind, crestFactor, answer.index, answer.reply);
     WriteRangeIndicator(kind, Text(shown.number), Text(shown.unit));
     SetWaveScale(kind);
+}
+
+void TZEMForm::QueryRange(RangeKind kind)
+{
+    const int cf = SelectedCrestFactor(ActiveSet());
+    ShowRange(kind, cf, AskRange(kind, cf));
 }
 
 void TZEMForm::SetAutoRange(RangeKind kind, const std::string &value)
@@ -111,7 +124,8 @@ void TZEMForm::SetAutoRange(RangeKind kind, const std::string &value)
     known = wanted;
 
     const std::string command = AutoCommand(kind);
-    if (!ExchangeSetting(command + " " + value, command + "?", [&](const std::string &reply) { return reply == value; }))
+    if (!ExchangeSetting(command + " " + value, command + "?",
+                         [&](const std::string &reply) { return reply == value; }))
         return;
 
     for (StatusLabels &labels : statusSets)

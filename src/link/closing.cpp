@@ -20,6 +20,9 @@ bool TZEMForm::FormCloseQuery()
     MeasTimer->stop();
     WarnRangeTimer->stop();
     LogTimer->stop();
+    // The closing sequence is the window's last exchange and the transports close after it: the link
+    // thread ends first, whatever it still polled (the readings after an integrator's stop too).
+    StopLinkThread();
 
     bool alive = false;
     if (link.serial())
@@ -30,8 +33,6 @@ bool TZEMForm::FormCloseQuery()
         alive = IdLAN.isConnected();
 
     if (alive) {
-        if (cycle.Measuring || cycle.IntegRunning)
-            StopPollingThread();
         SendCommand(":MEASURE:MHOLD OFF");
         SendCommand(":INTEGRATE:STOP");
         SendCommand(":INTEGRATE:RESET");

@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 struct LinkThread::Exchange {
-    const std::function<void()> *fn = nullptr;
+    const std::function<void()> *fn = nullptr; // an exchange the window thread waits for
+    std::function<void()> job;                 // or a job and the step that takes its result
+    std::function<void()> result;
     bool done = false;
 };
 
@@ -33,6 +35,7 @@ void LinkThread::start(std::function<void()> iteration)
     {
         std::lock_guard<std::mutex> lock(mutex_);
         stop_ = false;
+        cancel_ = false;
         query_.reset();
     }
     running_ = true;
@@ -40,9 +43,10 @@ void LinkThread::start(std::function<void()> iteration)
         threadId_ = std::this_thread::get_id();
         while (!stop_.load())
             iteration();
-        // An exchange the window thread queued is still owed to it.
+        // An exchange the window thread waits for is still owed to it; a job's questions are not
+        // asked any more, its result step only learns that.
         std::unique_lock<std::mutex> lock(mutex_);
-        runExchanges(lock);
+        runExchanges(lock, false);
         running_ = false;
         threadId_ = std::thread::id();
         wake_.notify_all();
@@ -75,13 +79,19 @@ void LinkThread::requestQuery(std::string command)
     wake_.notify_all();
 }
 
-void LinkThread::runExchanges(std::unique_lock<std::mutex> &lock)
+void LinkThread::runExchanges(std::unique_lock<std::mutex> &lock, bool runJobs)
 {
     while (!exchanges_.empty()) {
         const std::shared_ptr<Exchange> exchange = exchanges_.front();
         exchanges_.pop_front();
         lock.unlock();
-        (*exchange->fn)();
+        if (exchange->fn != nullptr) {
+            (*exchange->fn)();
+        } else {
+            if (runJobs)
+                exchange->job();
+            post(std::move(exchange->result));
+        }
         lock.lock();
         exchange->done = true;
         wake_.notify_all();
@@ -91,10 +101,10 @@ void LinkThread::runExchanges(std::unique_lock<std::mutex> &lock)
 std::optional<std::string> LinkThread::nextQuery(int waitMs)
 {
     std::unique_lock<std::mutex> lock(mutex_);
-    runExchanges(lock);
+    runExchanges(lock, !stop_.load());
     wake_.wait_for(lock, std::chrono::milliseconds(waitMs),
                    [this] { return stop_.load() || query_.has_value() || !exchanges_.empty(); });
-    runExchanges(lock);
+    runExchanges(lock, !stop_.load());
     if (stop_)
         return std::nullopt;
     std::optional<std::string> query = std::move(query_);
@@ -108,6 +118,7 @@ void LinkThread::call(const std::function<void()> &fn)
         fn();
         return;
     }
+    ++calls_;
     auto exchange = std::make_shared<Exchange>();
     exchange->fn = &fn;
     std::unique_lock<std::mutex> lock(mutex_);
@@ -120,6 +131,38 @@ void LinkThread::call(const std::function<void()> &fn)
         lock.unlock();
         fn();
     }
+}
+
+void LinkThread::submit(std::function<void()> job, std::function<void()> result)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (running_.load()) {
+            auto exchange = std::make_shared<Exchange>();
+            exchange->job = std::move(job);
+            exchange->result = std::move(result);
+            exchanges_.push_back(std::move(exchange));
+            wake_.notify_all();
+            return;
+        }
+    }
+    job();
+    result();
+}
+
+void LinkThread::cancelQuery()
+{
+    if (!running_.load())
+        return;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        query_.reset();
+        cancel_ = true;
+    }
+    wake_.notify_all();
+    // Runs once the poll under way has ended: the next query is sent in full again.
+    call([this] { cancel_ = false; });
+    --calls_; // not an exchange with the meter
 }
 
 void LinkThread::post(std::function<void()> fn)

@@ -14,7 +14,7 @@ void TZEMForm::GoOffLine()
         return;
     }
     // The link thread reads the link state this routine resets, and the link it releases: it goes first.
-    StopPollingThread();
+    StopLinkThread();
     ui.ConnectionSettingMenu->menuAction()->setEnabled(true);
     MeasTimer->stop();
     WarnRangeTimer->stop();

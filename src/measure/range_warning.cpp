@@ -4,6 +4,7 @@
 #include "app/zemform.h"
 #include "config/range_controls.h"
 #include "config/range_rules.h"
+#include "link/link_thread.h"
 #include "measure/decode.h"
 
 #include <QLabel>
@@ -11,6 +12,11 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QVariant>
+
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace {
 // The indicators' fonts and colours live in their fixed style sheets, which colour a widget by its
@@ -49,7 +55,7 @@ void TZEMForm::ShowWarningCode(const std::string &code)
     }
 }
 
-void TZEMForm::QueryWarning()
+std::optional<std::string> TZEMForm::AskWarning()
 {
     auto counts = [](const std::string &reply) { return zem::CheckNumberText(1, reply) && reply.size() > 3; };
     link.RetryCount = 0;
@@ -58,13 +64,19 @@ void TZEMForm::QueryWarning()
     std::string reply = ReadResponse();
     while (!counts(reply)) {
         if (link.RetryCount > 2)
-            return;
+            return std::nullopt;
         SendCommand(":RECALL:WARN?");
         reply = ReadResponse();
         ++link.RetryCount;
     }
     SettleRetryCount(counts(reply));
-    ShowWarningCode(reply.substr(0, 4));
+    return reply.substr(0, 4);
+}
+
+void TZEMForm::QueryWarning()
+{
+    if (const std::optional<std::string> code = AskWarning())
+        ShowWarningCode(*code);
 }
 
 void TZEMForm::ShowRangeLabel(zem::RangeKind kind)
@@ -85,34 +97,71 @@ void TZEMForm::ShowRangeLabel(zem::RangeKind kind)
 
 void TZEMForm::WarnRangeTimerTimer()
 {
-    // The tick talks to the meter from the main thread: never while a handler does, and only while
-    // the indicators are in sight (the Measure page, or the test report's results with their twins)
-    // or a range change is settling.
+    // The tick asks the meter only while the indicators are in sight (the Measure page, or the test
+    // report's results with their twins) or a range change is settling.
     const int page = ui.ZEMPage->currentIndex();
     const bool indicatorsShown =
         page == PageMeasure || (ReportMode && page == PageTestReport && testReport.TestReportPage->currentIndex() == 0);
     if (WarnTimerSuspended || (!indicatorsShown && !RangeSettlePending))
         return;
 
-    const SettingControls &set = ActiveSet();
-    for (zem::RangeKind kind : {zem::RangeKind::Volt, zem::RangeKind::Current}) {
-        if (!ranges_ui::AutoBox(set, kind)->isChecked())
-            continue;
-        QueryRange(kind);
-        if (link.RetryCount >= 3) {
-            ReportOffLine();
-            return;
-        }
-        SleepMs(100);
-    }
-    QueryWarning();
-    if (link.RetryCount >= 3) {
-        // Off-line, the settling wait is over and the page stays locked: its settings have no link
-        // to go out on.
-        ReportOffLine();
+    if (IdleQueryPending)
         return;
-    }
+    // The questions go to the link thread; their answers are shown when they come back, unless the
+    // window has talked to the meter meanwhile (a setting changed), so that a range read before the
+    // change never overwrites it.
+    struct Answers {
+        std::vector<std::pair<zem::RangeKind, zem::RangeAnswer>> ranges;
+        std::optional<std::string> warning;
+        bool asked = false; // a link thread that stopped first asks nothing
+        bool lost = false;
+    };
+    const SettingControls &set = ActiveSet();
+    std::vector<zem::RangeKind> kinds;
+    for (zem::RangeKind kind : {zem::RangeKind::Volt, zem::RangeKind::Current})
+        if (ranges_ui::AutoBox(set, kind)->isChecked())
+            kinds.push_back(kind);
+    const int cf = SelectedCrestFactor(set);
+    const unsigned long calls = linkThread->calls();
+    auto answers = std::make_shared<Answers>();
+    IdleQueryPending = true;
+    linkThread->submit(
+        [this, kinds, cf, answers] {
+            answers->asked = true;
+            for (zem::RangeKind kind : kinds) {
+                answers->ranges.emplace_back(kind, AskRange(kind, cf));
+                if (link.RetryCount >= 3) {
+                    answers->lost = true;
+                    return;
+                }
+                SleepMs(100);
+            }
+            answers->warning = AskWarning();
+            answers->lost = link.RetryCount >= 3;
+        },
+        [this, cf, calls, answers] {
+            IdleQueryPending = false;
+            if (!answers->asked || !link.Connected)
+                return;
+            if (answers->lost) {
+                // Off-line, the settling wait is over and the page stays locked: its settings have no
+                // link to go out on.
+                ReportOffLine();
+                return;
+            }
+            if (linkThread->calls() == calls) {
+                for (const auto &[kind, answer] : answers->ranges)
+                    ShowRange(kind, cf, answer);
+                if (answers->warning)
+                    ShowWarningCode(*answers->warning);
+            }
+            FinishRangeSettle();
+        });
+}
 
+void TZEMForm::FinishRangeSettle()
+{
+    const int page = ui.ZEMPage->currentIndex();
     if (!RangeSettlePending || (page != PageSystemConfiguration && page != PageTestReport))
         return;
     if (++RangeSettleTicks < RangeSettleLimit)

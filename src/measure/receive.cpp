@@ -73,7 +73,7 @@ TZEMForm::Collected TZEMForm::CollectReply()
         // again; a reply still arriving counts against them too.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(SerialReplyMs.load());
         for (;;) {
-            if (linkThread->stopRequested())
+            if (linkThread->queryCancelled())
                 return Collected::Stopped;
             const std::string bytes = ZEMCom->readAll();
             if (!bytes.empty() && TakeReplyBytes(bytes))
@@ -86,7 +86,7 @@ TZEMForm::Collected TZEMForm::CollectReply()
     int emptyWaits = 0;
     if (link.LinkType == 3) {
         for (;;) {
-            if (linkThread->stopRequested())
+            if (linkThread->queryCancelled())
                 return Collected::Stopped;
             if (!IdLAN.hasData()) {
                 (void)IdLAN.waitForData(1000);
@@ -100,7 +100,7 @@ TZEMForm::Collected TZEMForm::CollectReply()
         }
     }
     for (;;) {
-        if (linkThread->stopRequested())
+        if (linkThread->queryCancelled())
             return Collected::Stopped;
         char *area = link.RxBuffer.data() + kGpibReadAt;
         std::memset(area, 0, kGpibReadSize);
@@ -121,11 +121,13 @@ TZEMForm::Collected TZEMForm::CollectReply()
 // Link thread: one turn of polling. Sends the query the window asked for, collects the reply, checks
 // the meter's error status and posts the reply; a waveform's voltage half is followed at once by the
 // question for its current half, so that the two halves lie together in the buffer.
-void TZEMForm::PollIteration(unsigned generation)
+void TZEMForm::PollIteration()
 {
     const std::optional<std::string> query = linkThread->nextQuery(kIdleLookMs);
     if (!query)
         return;
+    // Taken after the query: a polling run's queries are asked for after its start counted.
+    const unsigned generation = PollGeneration.load();
     link.LastReply.clear();
     if (zem::IsWaveQuery(*query)) {
         link.RxLength = 0;
@@ -292,11 +294,28 @@ void TZEMForm::StartPollingThread()
 {
     // A serial meter has sixteen polling ticks to answer before it is asked again.
     SerialReplyMs = 16 * MeasTimer->interval();
-    linkThread->start([this, generation = ++PollGeneration] { PollIteration(generation); });
+    ++PollGeneration;
+    if (!linkThread->running())
+        linkThread->start([this] { PollIteration(); });
 }
 
 void TZEMForm::StopPollingThread()
 {
+    // The poll under way is given up; a reply posted before it is not taken for one of a later run.
+    linkThread->cancelQuery();
+    ++PollGeneration;
+    cycle.PollReplyOwed = false;
+}
+
+void TZEMForm::StartLinkThread()
+{
+    if (!linkThread->running())
+        linkThread->start([this] { PollIteration(); });
+}
+
+void TZEMForm::StopLinkThread()
+{
     linkThread->stop();
+    ++PollGeneration;
     cycle.PollReplyOwed = false;
 }

@@ -153,7 +153,7 @@ TEST_P(Integrator, ATimedRunEndsInTimeoutWithTheMetersReadings)
     ASSERT_TRUE(rig.waitUntil(
         [&] { return m.IntegStateLab->text() == QStringLiteral("Timeout") && !rig.form->MeasTimer->isActive(); },
         15000));
-    EXPECT_FALSE(rig.form->pollingThread().running());
+    EXPECT_FALSE(rig.form->cycle.PollReplyOwed);
     EXPECT_EQ(m.IntegMeas->text(), QStringLiteral("+86.250"));
     EXPECT_EQ(m.IntegMeasUnit->text(), QStringLiteral("Wh"));
     EXPECT_EQ(m.IntegMeas1->text(), QStringLiteral("+86.250"));

@@ -133,7 +133,7 @@ TEST_P(Polling, ShowsEveryNumericReplyInTheListAndTheEnlargedView)
 
     form.measure.MeasItemStopBtn->click();
     EXPECT_FALSE(form.MeasTimer->isActive());
-    EXPECT_FALSE(form.pollingThread().running());
+    EXPECT_FALSE(form.cycle.PollReplyOwed); // the link thread stays for the connection
     EXPECT_EQ(form.measure.MeasStatusLed->property("lampColour").toString(), QStringLiteral("Red"));
     EXPECT_TRUE(form.measure.MeasItemStartBtn->isEnabled());
     EXPECT_TRUE(rig.platform.messages().empty() || rig.platform.messages().size() == 1);
@@ -199,7 +199,7 @@ TEST_P(Polling, StopWithAReplyPostedAndNotYetShownFinishesPromptly)
     stop.start();
     rig.form->MeasItemStopBtnClick();
     EXPECT_LT(stop.elapsed(), 1500);
-    EXPECT_FALSE(rig.form->pollingThread().running());
+    EXPECT_FALSE(rig.form->cycle.PollReplyOwed);
     QCoreApplication::processEvents(); // the reply posted before the stop is not shown
     EXPECT_EQ(rig.form->cycle.NumericReplies, shown);
 }
