@@ -121,7 +121,7 @@ void TZEMForm::WarnRangeTimerTimer()
     for (zem::RangeKind kind : {zem::RangeKind::Volt, zem::RangeKind::Current})
         if (ranges_ui::AutoBox(set, kind)->isChecked())
             kinds.push_back(kind);
-    const int cf = SelectedCrestFactor(set);
+    const int cf = ranges_ui::SelectedCrestFactor(set);
     const unsigned long calls = linkThread->calls();
     auto answers = std::make_shared<Answers>();
     IdleQueryPending = true;

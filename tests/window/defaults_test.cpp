@@ -117,6 +117,15 @@ protected:
     {
         meter.clear();
         Press(form->sysConfig.ConfigDefaultBtn);
+        // The procedure's last line goes out without a reply to wait for, and the meter's side reads
+        // on a thread of its own that a busy machine may run later: wait until it has the line (or
+        // the procedure stopped at a lost link).
+        TestPlatform::waitUntil(
+            [&] {
+                const Lines lines = meter.lines();
+                return !form->link.Connected || (!lines.empty() && lines.back() == ":INTEGRATE:RESET");
+            },
+            2000);
     }
 };
 
