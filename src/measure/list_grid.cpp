@@ -1,6 +1,7 @@
 #include "list_grid.h"
 
 #include <QComboBox>
+#include <QSignalBlocker>
 
 FunctionColumnDelegate::FunctionColumnDelegate(Names names, Editable editable, Chosen chosen, QObject *parent)
     : QStyledItemDelegate(parent), names_(std::move(names)), editable_(std::move(editable)), chosen_(std::move(chosen))
@@ -16,8 +17,12 @@ QWidget *FunctionColumnDelegate::createEditor(QWidget *parent, const QStyleOptio
     combo->setAccessibleName(QStringLiteral("Function"));
     combo->addItems(names_());
     const int row = index.row() + 1;
-    // Only a choice the user makes counts; filling the editor from code does not.
-    connect(combo, &QComboBox::activated, combo, [this, combo, row](int item) { chosen_(row, combo->itemText(item)); });
+    // A choice counts however it is made (mouse, keys, a screen reader setting the value); filling the
+    // editor from code does not (see setEditorData).
+    connect(combo, &QComboBox::currentIndexChanged, combo, [this, combo, row](int item) {
+        if (item >= 0)
+            chosen_(row, combo->itemText(item));
+    });
     return combo;
 }
 
@@ -25,6 +30,7 @@ void FunctionColumnDelegate::setEditorData(QWidget *editor, const QModelIndex &i
 {
     auto *combo = static_cast<QComboBox *>(editor);
     const int at = combo->findText(index.data().toString());
+    const QSignalBlocker quiet(combo);
     combo->setCurrentIndex(at);
 }
 

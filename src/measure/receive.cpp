@@ -295,8 +295,7 @@ void TZEMForm::StartPollingThread()
     // A serial meter has sixteen polling ticks to answer before it is asked again.
     SerialReplyMs = 16 * MeasTimer->interval();
     ++PollGeneration;
-    if (!linkThread->running())
-        linkThread->start([this] { PollIteration(); });
+    StartLinkThread();
 }
 
 void TZEMForm::StopPollingThread()

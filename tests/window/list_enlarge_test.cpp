@@ -8,12 +8,14 @@
 #include <QAccessibleInterface>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QRadioButton>
+#include <QTableWidget>
 
 #include <gtest/gtest.h>
 
@@ -119,9 +121,8 @@ TEST_F(ListWindow, AnAnswerOutsideOneToTenIsAskedAgain)
     form->InsertItemBtnClick();
     EXPECT_EQ(form->list.ListItemCount, 10);
     const std::vector<std::string> expected{
-        "Apply Item|Please key in Item",       "Warning|Wrong 1 <= key in item <=10 !",
-        "Warning| 1 <= Item <= 50 ",          "Apply Item|Please key in Item",
-        "Warning|Wrong 1 <= key in item <=10 !", "Warning| 1 <= Item <= 50 ",
+        "Apply Item|Please key in Item", "Warning|Wrong 1 <= key in item <=10 !", "Warning| 1 <= Item <= 50 ",
+        "Apply Item|Please key in Item", "Warning|Wrong 1 <= key in item <=10 !", "Warning| 1 <= Item <= 50 ",
         "Apply Item|Please key in Item",
     };
     EXPECT_EQ(platform.messages(), expected);
@@ -142,6 +143,23 @@ TEST_F(ListWindow, ChoosingAFunctionStoresItsCodeAndClearsTheRow)
     EXPECT_EQ(name(3), QStringLiteral("THDV"));
     EXPECT_EQ(form->ListCell(3, 2), QString());
     form->ListMeasGridComboChange(3, QStringLiteral("no such function"));
+    EXPECT_EQ(code(3), 17);
+}
+
+// The function editor in a cell: opening it changes nothing; a new value counts however it is set,
+// also without a click (keys on a closed list, or a screen reader setting the value).
+TEST_F(ListWindow, TheFunctionEditorTakesAValueSetWithoutAClick)
+{
+    QTableWidget *grid = form->measure.ListMeasGrid;
+    const QString before = name(3);
+    grid->setCurrentCell(2, 1);
+    grid->openPersistentEditor(grid->item(2, 1));
+    auto *combo = grid->findChild<QComboBox *>();
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(combo->currentText(), before);
+    EXPECT_EQ(name(3), before);
+    combo->setCurrentIndex(combo->findText(QStringLiteral("THDV")));
+    EXPECT_EQ(name(3), QStringLiteral("THDV"));
     EXPECT_EQ(code(3), 17);
 }
 
