@@ -190,6 +190,11 @@ void TZEMForm::TakePollReply(const PollReply &reply, unsigned generation)
     if (ReportMode)
         UpdateReportInterval(reply.Tick);
     PostProcessReply(reply);
+    // A serial reply and its error-status check outlast a polling tick, and a serial meter has always
+    // been asked its next question as soon as they were done, not at the tick after: it keeps that
+    // pace. (LAN and GPIB always asked at the next tick.)
+    if (link.serial() && cycle.QueryDue && MeasTimer->isActive())
+        MeasTimerTimer();
 }
 
 // Window thread: no reply came in the time the link allows. A serial meter is asked the same question

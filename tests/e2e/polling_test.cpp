@@ -213,8 +213,17 @@ TEST_P(Polling, AReplyOwedAtStopIsNotTakenForTheNextRunsAnswers)
     ASSERT_TRUE(connectAndStart(rig));
     ASSERT_TRUE(waitForReplies(rig, 2));
     // The next query goes out and the measurement is stopped at once, before anything reads the reply.
-    ASSERT_TRUE(rig.waitUntil([&] { return rig.form->cycle.QueryDue.load(); }, 5000));
-    rig.form->MeasTimerTimer();
+    if (GetParam() <= Link::USB) {
+        // A serial meter is asked its next question as soon as a reply is taken: the moment is found
+        // on the wire. The reply is read only after the serial wait, long after the stop.
+        const auto polls = [&] { return PollQueriesAfter(rig, GetParam(), startIndex).size(); };
+        const std::size_t sent = polls();
+        ASSERT_TRUE(rig.waitUntil([&] { return polls() > sent; }, 5000));
+        ASSERT_TRUE(rig.form->cycle.PollReplyOwed);
+    } else {
+        ASSERT_TRUE(rig.waitUntil([&] { return rig.form->cycle.QueryDue.load(); }, 5000));
+        rig.form->MeasTimerTimer();
+    }
     rig.form->MeasItemStopBtnClick();
     rig.waitUntil([] { return false; }, 300); // the reply arrives meanwhile
 
