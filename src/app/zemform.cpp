@@ -25,11 +25,13 @@
 #include <QLineSeries>
 #include <QLocale>
 #include <QMetaObject>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTableWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <QValueAxis>
 
 #include <clocale>
@@ -165,6 +167,21 @@ void TZEMForm::BuildPanels()
     statusFont.setBold(true);
     StatusBarText->setFont(statusFont);
     ui.StatusBar->addWidget(StatusBarText, 1);
+    // Connecting shows its steps and can be cancelled; both are hidden otherwise.
+    ConnectProgress = new QProgressBar(ui.StatusBar);
+    ConnectProgress->setObjectName(QStringLiteral("ConnectProgress"));
+    ConnectProgress->setAccessibleName(QStringLiteral("Connecting"));
+    ConnectProgress->setRange(0, 4);
+    ConnectProgress->setFixedWidth(160);
+    ConnectProgress->setFormat(QStringLiteral("%v of %m"));
+    ConnectProgress->hide();
+    ui.StatusBar->addPermanentWidget(ConnectProgress);
+    ConnectCancelBtn = new QToolButton(ui.StatusBar);
+    ConnectCancelBtn->setObjectName(QStringLiteral("ConnectCancelBtn"));
+    ConnectCancelBtn->setText(QStringLiteral("Cancel"));
+    ConnectCancelBtn->setFocusPolicy(Qt::StrongFocus);
+    ConnectCancelBtn->hide();
+    ui.StatusBar->addPermanentWidget(ConnectCancelBtn);
     ui.StatusBar->setFixedHeight(24);
 
     ZEMCom = new SerialPort(this);
@@ -210,6 +227,7 @@ void TZEMForm::WireHandlers()
     connect(connection.GPIBAddress, &QComboBox::activated, this, [this] { GPIBAddressChange(); });
     connect(connection.SetConnectionOkBtn, &QPushButton::clicked, this, [this] { SetConnectionOkBtnClick(); });
     connect(connection.SetComPortCancelBtn, &QPushButton::clicked, this, [this] { SetComPortCancelBtnClick(); });
+    connect(ConnectCancelBtn, &QToolButton::clicked, this, [this] { ConnectCancelBtnClick(); });
     connect(measure.InsertItemBtn, &QPushButton::clicked, this, [this] { InsertItemBtnClick(); });
     connect(measure.DelItemBtn, &QPushButton::clicked, this, [this] { DelItemBtnClick(); });
     connect(measure.ListMeasItemScreenSync, &QCheckBox::toggled, this,

@@ -48,6 +48,8 @@ class QDateTime;
 class QLineEdit;
 class QPushButton;
 class QPrinter;
+class QProgressBar;
+class QToolButton;
 class QPicture;
 class RadioGroup;
 class CheckGroup;
@@ -182,11 +184,26 @@ public:
     void SetComPortCancelBtnClick();
     bool CheckIpAddress(const std::string &text);
     void SetConnectionOkBtnClick();
-    bool IdentifyInstrument();
+    // The handshake runs on the link thread in steps, each answered on the window thread; the window
+    // keeps answering, shows the steps and can cancel.
+    void BeginHandshake();
+    void RunHandshakeStep(int step, std::function<void()> job, std::function<void()> answered);
+    void HandshakeIdentify();
+    void HandshakeReadSetup();
+    void HandshakeSendList();
+    void HandshakeReadCalibration();
+    void FinishHandshake();
+    void EndHandshake();
+    void ConnectCancelBtnClick();
+    bool Handshaking = false;
+    bool HandshakeCancelRequested = false;
+    unsigned HandshakeGeneration = 0;
     bool FormCloseQuery();
 
     // ---- set-up and calibration read-out -------------------------------------------------------------
     bool ReadInstrumentSetup();
+    // Link thread: the set-up record, none when the meter never sent a whole one.
+    std::optional<zem::SetupRecord> AskSetupRecord();
     void ReadCalibrationRecord();
     void WaitForBulkReply(int length);
 
@@ -683,7 +700,8 @@ public:
     // The meter's screen switch and page are in no set-up record: the page shows the measuring page
     // the handshake chose and the switch as the meter reports it, neither choice when it says nothing
     // clear.
-    void ReadScreenState();
+    std::string AskScreenState();
+    void ShowScreenState(const std::string &lcdReply);
     // A range indicator of both pages written from the range table: the range's number and unit under
     // a crest factor.
     void ShowTableRangeIndicator(zem::RangeKind kind, int crestFactor, int index);
@@ -728,6 +746,8 @@ public:
     QFrame *VASkippingEditPanel = nullptr;
     QFrame *ReportTestSavePanel = nullptr;
     QLabel *StatusBarText = nullptr;
+    QProgressBar *ConnectProgress = nullptr;
+    QToolButton *ConnectCancelBtn = nullptr;
 
     // ---- components ----------------------------------------------------------------------------------
     SerialPort *ZEMCom = nullptr;

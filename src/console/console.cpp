@@ -5,21 +5,30 @@
 #include "link/link_thread.h"
 
 #include <cstring>
+#include <memory>
 
+// Both run on the link thread in the order they were pressed, between two polls; the window does
+// not wait for the meter.
 void TZEMForm::SendButClick()
 {
-    linkThread->call([this] {
-        link.clearReceive();
-        link.LastReply.clear();
-    });
-    SendCommand(test.SendEdit->text().toLocal8Bit().toStdString());
-    SleepMs(100);
+    linkThread->submit(
+        [this, command = test.SendEdit->text().toLocal8Bit().toStdString()] {
+            link.clearReceive();
+            link.LastReply.clear();
+            SendCommand(command);
+            SleepMs(100);
+        },
+        [] {});
 }
 
 void TZEMForm::ReceiveBtnClick()
 {
-    const std::string reply = ReadResponse();
-    test.ReceiveMemo->appendPlainText(QString::fromLocal8Bit(reply.data(), static_cast<qsizetype>(reply.size())));
+    auto reply = std::make_shared<std::string>();
+    linkThread->submit([this, reply] { *reply = ReadResponse(); },
+                       [this, reply] {
+                           test.ReceiveMemo->appendPlainText(
+                               QString::fromLocal8Bit(reply->data(), static_cast<qsizetype>(reply->size())));
+                       });
 }
 
 void TZEMForm::ClearBtnClick()

@@ -14,15 +14,17 @@ bool TZEMForm::FormCloseQuery()
                                           : QStringLiteral("The system determines to leave ?");
     if (!platform_.askOkCancel(isVisible() ? this : nullptr, WarningCaption, question, Platform::BoxIcon::None))
         return false;
-    if (!link.Connected)
+    if (!link.Connected && !Handshaking)
         return true;
 
     MeasTimer->stop();
     WarnRangeTimer->stop();
     LogTimer->stop();
     // The closing sequence is the window's last exchange and the transports close after it: the link
-    // thread ends first, whatever it still polled (the readings after an integrator's stop too).
+    // thread ends first, whatever it still polled (the readings after an integrator's stop too), and
+    // a handshake under way finishes the step it is in.
     StopLinkThread();
+    EndHandshake();
 
     bool alive = false;
     if (link.serial())

@@ -154,20 +154,7 @@ void TZEMForm::SetConnectionOkBtnClick()
     }
 
     CloseConnectionDialog();
-    repaint();
-    ResetConnectionState();
-    if (!IdentifyInstrument())
-        return;
-
-    ui.ConnectionSettingMenu->menuAction()->setEnabled(false);
-    link.Connected = true;
-    // From here on the link thread owns the line: polling, the idle tick's questions and every
-    // exchange of the window go through it in order.
-    StartLinkThread();
-    UnlockOnLinePanels();
-    UpdateStatusBar();
-    if (ui.ZEMPage->currentIndex() == PageTestReport)
-        ReportMode = true;
+    BeginHandshake();
 }
 
 void TZEMForm::UnlockOnLinePanels()

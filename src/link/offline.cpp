@@ -15,6 +15,7 @@ void TZEMForm::GoOffLine()
     }
     // The link thread reads the link state this routine resets, and the link it releases: it goes first.
     StopLinkThread();
+    EndHandshake();
     ui.ConnectionSettingMenu->menuAction()->setEnabled(true);
     MeasTimer->stop();
     WarnRangeTimer->stop();

@@ -13,7 +13,7 @@
 #include <QTabWidget>
 #include <QTimer>
 
-bool TZEMForm::ReadInstrumentSetup()
+std::optional<zem::SetupRecord> TZEMForm::AskSetupRecord()
 {
     link.RetryCount = 0;
     SendCommand(":RECALL:FRAM?");
@@ -21,7 +21,7 @@ bool TZEMForm::ReadInstrumentSetup()
     std::string reply = ReadResponse();
     while (reply.size() != static_cast<std::size_t>(zem::kSetupRecordLength)) {
         if (link.RetryCount > 2)
-            return false;
+            return std::nullopt;
         SendCommand(":RECALL:FRAM?");
         WaitForBulkReply(zem::kSetupRecordLength);
         SleepMs(100);
@@ -29,7 +29,12 @@ bool TZEMForm::ReadInstrumentSetup()
         ++link.RetryCount;
     }
     SettleRetryCount(reply.size() == static_cast<std::size_t>(zem::kSetupRecordLength));
-    const auto record = zem::ParseSetupRecord(reply);
+    return zem::ParseSetupRecord(reply);
+}
+
+bool TZEMForm::ReadInstrumentSetup()
+{
+    const std::optional<zem::SetupRecord> record = AskSetupRecord();
     if (!record)
         return false;
     ApplySetupRecord(*record);
@@ -199,7 +204,16 @@ void TZEMForm::ApplySetupRecord(const zem::SetupRecord &record)
         WarnRangeTimer->start();
 }
 
-void TZEMForm::ReadScreenState()
+std::string TZEMForm::AskScreenState()
+{
+    // A meter left dark by an earlier session stays dark until "On" is sent.
+    SendCommand(":SYSTem:LCD?");
+    std::string reply = ReadResponse();
+    link.RetryCount = 0;
+    return reply;
+}
+
+void TZEMForm::ShowScreenState(const std::string &lcdReply)
 {
     // The handshake has just put the meter's screen on its measuring page.
     settings.KnownDisplayPage = 0;
@@ -207,15 +221,11 @@ void TZEMForm::ReadScreenState()
         const QSignalBlocker quiet(set->DisplayPage);
         set->DisplayPage->setCurrentIndex(0);
     }
-    // A meter left dark by an earlier session stays dark until "On" is sent; a switch the meter does
-    // not state clearly is unknown, so either choice goes out.
-    SendCommand(":SYSTem:LCD?");
-    const std::string reply = ReadResponse();
-    const int item = reply == "1" ? 0 : reply == "0" ? 1 : -1;
+    // A switch the meter does not state clearly is unknown, so either choice goes out.
+    const int item = lcdReply == "1" ? 0 : lcdReply == "0" ? 1 : -1;
     settings.KnownLcd = item;
     for (SettingControls *set : {&mainSet, &reportSet})
         set->ShowLCDScreen->setItemIndex(item);
-    link.RetryCount = 0;
 }
 
 void TZEMForm::ReadCalibrationRecord()

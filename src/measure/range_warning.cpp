@@ -105,7 +105,8 @@ void TZEMForm::WarnRangeTimerTimer()
     if (WarnTimerSuspended || (!indicatorsShown && !RangeSettlePending))
         return;
 
-    if (IdleQueryPending)
+    // The handshake's own steps ask the meter everything while connecting.
+    if (IdleQueryPending || Handshaking)
         return;
     // The questions go to the link thread; their answers are shown when they come back, unless the
     // window has talked to the meter meanwhile (a setting changed), so that a range read before the

@@ -75,7 +75,7 @@ TEST_P(ChooseLan, ConnectsOverLanAndIdentifiesTheMeter)
     ASSERT_EQ(c.LANIPAddressEdit->text(), QStringLiteral("127.0.0.1"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
 
-    EXPECT_TRUE(form.link.Connected) << (rig.platform.messages().empty() ? "" : rig.platform.messages().front());
+    EXPECT_TRUE(rig.waitConnected()) << (rig.platform.messages().empty() ? "" : rig.platform.messages().front());
     EXPECT_EQ(form.link.LinkType, 3);
     EXPECT_EQ(form.identity.InstrumentModel, "ZEM-4410");
     const auto overLan = rig.received(Link::LAN);
@@ -114,7 +114,7 @@ TEST(LanHost, AnOpenConnectionIsReusedOnlyForTheSameHost)
     rig.form->ui.SerialPortAction->trigger();
     c.LANIPAddressEdit->setText(QStringLiteral("127.0.0.2"));
     c.SetConnectionOkBtn->click();
-    EXPECT_TRUE(rig.form->link.Connected) << (rig.platform.messages().empty() ? "" : rig.platform.messages().front());
+    EXPECT_TRUE(rig.waitConnected()) << (rig.platform.messages().empty() ? "" : rig.platform.messages().front());
     EXPECT_EQ(rig.form->identity.InstrumentSerial, "B7654321");
     EXPECT_TRUE(rig.form->statusText().contains(QStringLiteral("LAN Address: 127.0.0.2  /  Serial No: B7654321")));
     EXPECT_EQ(Connects(second), 1);

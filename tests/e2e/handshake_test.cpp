@@ -6,10 +6,19 @@
 
 #include <QTableWidget>
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QAction>
 #include <QMenu>
+#include <QProgressBar>
+#include <QTimer>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+
+#include <algorithm>
 
 namespace {
 
@@ -18,20 +27,36 @@ constexpr const char *kOffLine = "Warning|''ZEM-4410'' Connection Off-Line !";
 
 std::vector<std::string> ExpectedHandshake(const TZEMForm &form)
 {
-    std::vector<std::string> lines{":INTEGRATE:STOP", ":INTEGRATE:RESET", "*CLS", "*IDN?",
-                                   ":COMMUNICATE:HEADER 0", ":COMMUNICATE:VERBOSE 0", ":SYSTem:FIRMware:DATE?",
-                                   ":DISPlAY:PAGE MEAS", ":MEASURE:MHOLD OFF", ":HOLD OFF", ":INTEGRATE:STOP",
-                                   ":INTEGRATE:RESET", ":RECALL:FRAM?", ":SYSTem:LCD?"};
+    std::vector<std::string> lines{":INTEGRATE:STOP",
+                                   ":INTEGRATE:RESET",
+                                   "*CLS",
+                                   "*IDN?",
+                                   ":COMMUNICATE:HEADER 0",
+                                   ":COMMUNICATE:VERBOSE 0",
+                                   ":SYSTem:FIRMware:DATE?",
+                                   ":DISPlAY:PAGE MEAS",
+                                   ":MEASURE:MHOLD OFF",
+                                   ":HOLD OFF",
+                                   ":INTEGRATE:STOP",
+                                   ":INTEGRATE:RESET",
+                                   ":RECALL:FRAM?",
+                                   ":SYSTem:LCD?"};
     const int count = form.list.SlotCount;
     lines.push_back(":NUMERIC:NUMBER " + std::to_string(count));
     lines.push_back(":NUMERIC:NUMBER?");
     for (int slot = 1; slot <= count; ++slot)
-        lines.push_back(":NUMERIC:ITEM" + std::to_string(slot) + " "
-                        + std::string(zem::FindMeasFunction(form.list.SlotFunc[static_cast<std::size_t>(slot)])->InstrumentCode));
+        lines.push_back(
+            ":NUMERIC:ITEM" + std::to_string(slot) + " "
+            + std::string(zem::FindMeasFunction(form.list.SlotFunc[static_cast<std::size_t>(slot)])->InstrumentCode));
     lines.push_back(":NUMERIC:HEADER?");
     lines.push_back(":CAL:RECORD?");
     lines.push_back(":RECALL:WARN?");
     return lines;
+}
+
+long CountOf(const std::vector<std::string> &lines, const std::string &text)
+{
+    return std::count(lines.begin(), lines.end(), text);
 }
 
 class Handshake : public ::testing::TestWithParam<Link> {};
@@ -101,6 +126,105 @@ TEST_P(Handshake, IdentifiesTheMeterAndUnlocksTheWindow)
 INSTANTIATE_TEST_SUITE_P(Links, Handshake, ::testing::Values(Link::RS232, Link::USB, Link::LAN, Link::GPIB),
                          [](const auto &info) { return LinkName(info.param); });
 
+// While the meter is asked who it is and what it is set to, the window keeps answering, shows the
+// steps, and a user can cancel (here through the accessibility interface, as a screen reader
+// would) or close the window.
+class HandshakeUnderWay : public ::testing::TestWithParam<Link> {};
+
+TEST_P(HandshakeUnderWay, TheWindowAnswersAndShowsTheSteps)
+{
+    Rig rig;
+    rig.platform.sleepScale = 1.0; // the protocol's real waits, the ones the window used to sit out
+    ASSERT_TRUE(rig.start()) << rig.sim->lastError();
+    TZEMForm &form = *rig.form;
+    rig.beginConnect(GetParam());
+    ASSERT_TRUE(form.Handshaking);
+    EXPECT_TRUE(form.ConnectProgress->isVisibleTo(&form));
+    EXPECT_TRUE(form.ConnectCancelBtn->isVisibleTo(&form));
+    EXPECT_FALSE(form.ui.ConnectionSettingMenu->menuAction()->isEnabled());
+    EXPECT_FALSE(form.measure.MeasItemStartBtn->isEnabled());
+
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0;
+    qint64 longestGap = 0;
+    std::vector<int> steps;
+    QTimer ticker;
+    ticker.setInterval(20);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        longestGap = std::max(longestGap, clock.elapsed() - last);
+        last = clock.elapsed();
+        if (form.Handshaking && (steps.empty() || steps.back() != form.ConnectProgress->value()))
+            steps.push_back(form.ConnectProgress->value());
+    });
+    ticker.start();
+    ASSERT_TRUE(rig.waitConnected()) << (rig.platform.messages().empty() ? "" : rig.platform.messages().front());
+    ticker.stop();
+    // The handshake takes seconds (one second alone for the identification); the window never
+    // stood still for a noticeable part of it.
+    EXPECT_GT(clock.elapsed(), 1000);
+    EXPECT_LT(longestGap, 500);
+    EXPECT_TRUE(std::is_sorted(steps.begin(), steps.end())) << ::testing::PrintToString(steps);
+    EXPECT_GE(steps.size(), 3u) << ::testing::PrintToString(steps);
+    EXPECT_FALSE(form.ConnectProgress->isVisibleTo(&form));
+    EXPECT_FALSE(form.ConnectCancelBtn->isVisibleTo(&form));
+    EXPECT_TRUE(form.measure.MeasItemStartBtn->isEnabled());
+    EXPECT_EQ(rig.received(GetParam()), ExpectedHandshake(form));
+}
+
+TEST_P(HandshakeUnderWay, CancelEndsOffLineAfterTheStepAndTheNextConnectionWorks)
+{
+    Rig rig;
+    ASSERT_TRUE(rig.start()) << rig.sim->lastError();
+    TZEMForm &form = *rig.form;
+    rig.beginConnect(GetParam());
+    ASSERT_TRUE(rig.waitUntil([&] { return form.ConnectProgress->value() == 1; }, 10000));
+    QAccessibleInterface *cancel = QAccessible::queryAccessibleInterface(form.ConnectCancelBtn);
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_EQ(cancel->text(QAccessible::Name), QStringLiteral("Cancel"));
+    cancel->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(form.statusText(), QStringLiteral(" Connecting: cancelling "));
+    EXPECT_FALSE(form.ConnectCancelBtn->isEnabled());
+
+    EXPECT_FALSE(rig.waitConnected());
+    EXPECT_FALSE(form.link.Connected);
+    EXPECT_TRUE(rig.platform.messages().empty()) << rig.platform.messages().front();
+    EXPECT_EQ(form.statusText(),
+              GetParam() == Link::LAN ? QStringLiteral(" LAN Off-Line ") : QStringLiteral(" ComPort Off-Line "));
+    EXPECT_TRUE(form.ui.ConnectionSettingMenu->menuAction()->isEnabled());
+    EXPECT_FALSE(form.ConnectProgress->isVisibleTo(&form));
+    // The step under way ran to its end; nothing of the steps after it went out.
+    const std::vector<std::string> cancelled = rig.received(GetParam());
+    ASSERT_FALSE(cancelled.empty());
+    EXPECT_EQ(cancelled.back(), ":SYSTem:LCD?");
+
+    rig.platform.clearRecords();
+    ASSERT_TRUE(rig.connect(GetParam())) << (rig.platform.messages().empty() ? "" : rig.platform.messages().front());
+    EXPECT_EQ(form.identity.InstrumentSerial, "A1234567");
+}
+
+TEST_P(HandshakeUnderWay, ClosingWaitsForTheStepThenHandsTheMeterBack)
+{
+    Rig rig;
+    ASSERT_TRUE(rig.start()) << rig.sim->lastError();
+    TZEMForm &form = *rig.form;
+    rig.beginConnect(GetParam());
+    ASSERT_TRUE(form.Handshaking);
+    ASSERT_TRUE(rig.waitUntil([&] { return CountOf(rig.received(GetParam()), "*IDN?") == 1; }, 5000));
+    rig.platform.answers = {true};
+    EXPECT_TRUE(form.close());
+    const std::vector<std::string> lines = rig.received(GetParam());
+    ASSERT_GE(lines.size(), 5u);
+    EXPECT_EQ(std::vector<std::string>(lines.end() - 5, lines.end()),
+              (std::vector<std::string>{":MEASURE:MHOLD OFF", ":INTEGRATE:STOP", ":INTEGRATE:RESET", "*CLS",
+                                        ":COMMunicate:REMote 0FF"}));
+    EXPECT_EQ(CountOf(lines, "*IDN?"), 1);
+    EXPECT_EQ(CountOf(lines, ":RECALL:FRAM?"), 0); // the steps after the first never ran
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, HandshakeUnderWay, ::testing::Values(Link::RS232, Link::LAN),
+                         [](const auto &info) { return LinkName(info.param); });
+
 struct Refusal {
     const char *name;
     const char *idn;
@@ -136,7 +260,8 @@ const Refusal kRefusals[] = {
     {"DateDayBefore", "VALMORA,ZEM-4410,A1,V1.05", "20181008", "", "The firmware version is wrong !"},
     {"DateSevenCharacters", "VALMORA,ZEM-4410,A1,V1.05", "2018101", "", "The firmware version is wrong !"},
     {"DateNineCharacters", "VALMORA,ZEM-4410,A1,V1.05", "201810090", "", "The firmware version is wrong !"},
-    {"NoIdentification", "VALMORA,ZEM-4410,A1,V1.06", "20190801", "silence@*IDN?", "''ZEM-4410'' Connection Off-Line !"},
+    {"NoIdentification", "VALMORA,ZEM-4410,A1,V1.06", "20190801", "silence@*IDN?",
+     "''ZEM-4410'' Connection Off-Line !"},
     {"LostAtFirmwareDate", "VALMORA,ZEM-4410,A1,V1.06", "20190801", "close-on=:SYSTEM:FIRMWARE:DATE?",
      "''ZEM-4410'' Connection Off-Line !"},
     {"SilentAtSetupRecord", "VALMORA,ZEM-4410,A1,V1.06", "20190801", "silence-on=:RECALL:FRAM?",

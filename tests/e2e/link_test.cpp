@@ -13,8 +13,8 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -109,6 +109,29 @@ TEST_P(EveryLink, ConsoleExchangesTheIdentificationQuery)
     EXPECT_EQ(form.link.LastCommand, "");
     EXPECT_EQ(form.link.LastReply, "");
     EXPECT_TRUE(f.platform.messages().empty());
+}
+
+// Connected, the console's exchanges run on the link thread between two polls, in the order the
+// buttons were pressed, while a measurement polls; the window does not wait for them.
+TEST_P(EveryLink, ConsoleOnAPollingConnectionKeepsItsOrder)
+{
+    Rig rig;
+    ASSERT_TRUE(rig.start()) << rig.sim->lastError();
+    ASSERT_TRUE(rig.connect(GetParam()));
+    TZEMForm &form = *rig.form;
+    rig.platform.answers = {false};
+    form.measure.MeasItemStartBtn->click();
+    ASSERT_TRUE(rig.waitUntil([&] { return form.cycle.NumericReplies >= 2; }, 15000));
+    form.ui.ZEMPage->setTabVisible(TZEMForm::PageTest, true);
+    form.ui.ZEMPage->setCurrentIndex(TZEMForm::PageTest);
+
+    form.test.SendEdit->setText(QStringLiteral("*IDN?"));
+    form.test.SendBut->click();
+    form.test.ReceiveBtn->click();
+    ASSERT_TRUE(rig.waitUntil([&] { return !form.test.ReceiveMemo->toPlainText().isEmpty(); }, 10000));
+    EXPECT_EQ(form.test.ReceiveMemo->toPlainText(), QString::fromLatin1(kIdentity));
+    form.MeasItemStopBtnClick();
+    EXPECT_TRUE(form.link.Connected);
 }
 
 TEST_P(EveryLink, StaleBytesAreDroppedBeforeACommand)

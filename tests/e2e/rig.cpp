@@ -51,6 +51,7 @@ Rig::~Rig()
     if (form) {
         // Close without a meter to hand back: nothing to ask.
         form->link.Connected = false;
+        form->Handshaking = false;
         form.reset();
     }
     sim.reset();
@@ -71,6 +72,12 @@ bool Rig::start()
 
 bool Rig::connect(Link link, int baudIndex)
 {
+    beginConnect(link, baudIndex);
+    return waitConnected();
+}
+
+void Rig::beginConnect(Link link, int baudIndex)
+{
     auto &c = form->connection;
     form->ui.SerialPortAction->trigger();
     c.IOTypeGroup->button(static_cast<int>(link) - 1)->click();
@@ -79,10 +86,19 @@ bool Rig::connect(Link link, int baudIndex)
     c.LANIPAddressEdit->setText(QStringLiteral("127.0.0.1"));
     c.GPIBAddress->setCurrentIndex(14);
     c.SetConnectionOkBtn->click();
-    return form->link.Connected;
 }
 
-std::vector<std::string> Rig::received(Link link) const { return sim->received(WireName(link)); }
+std::vector<std::string> Rig::received(Link link) const
+{
+    return sim->received(WireName(link));
+}
+
+bool Rig::waitConnected() const
+{
+    // The handshake runs on the link thread; the window answers meanwhile.
+    (void)waitUntil([this] { return !form->Handshaking; }, 60000);
+    return !form->Handshaking && form->link.Connected;
+}
 
 bool Rig::waitUntil(const std::function<bool()> &pred, int timeoutMs) const
 {

@@ -27,9 +27,13 @@ public:
     bool start();
     // Chooses the link in the dialog and presses Ok; true when the window ended up connected.
     bool connect(Link link, int baudIndex = 4);
+    // Fills the connection dialog and presses Ok; the handshake goes on while the caller waits.
+    void beginConnect(Link link, int baudIndex = 4);
     // Commands zem-sim received on the link, without the empty lines LAN adds.
     std::vector<std::string> received(Link link) const;
     // Pumps events until pred holds.
+    // Waits for a handshake under way to end; true when it ended connected.
+    bool waitConnected() const;
     bool waitUntil(const std::function<bool()> &pred, int timeoutMs) const;
 
     TestPlatform platform;

@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QPrinter>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -95,7 +96,10 @@ int main(int argc, char **argv)
     form.ui.SerialPortAction->trigger();
     shoot("dialog.png");
     form.connection.SetComPortCancelBtn->click();
-    if (!rig.connect(Link::LAN)) {
+    rig.beginConnect(Link::LAN);
+    rig.waitUntil([&] { return form.ConnectProgress->value() >= 1; }, 10000);
+    shoot("connecting.png");
+    if (!rig.waitConnected()) {
         std::fprintf(stderr, "could not connect\n");
         return 1;
     }

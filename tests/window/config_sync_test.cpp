@@ -111,6 +111,7 @@ protected:
         form->connection.IOTypeLAN->setChecked(true);
         form->connection.LANIPAddressEdit->setText(QStringLiteral("127.0.0.1"));
         form->SetConnectionOkBtnClick();
+        ASSERT_TRUE(TestPlatform::waitUntil([&] { return !form->Handshaking; }, 30000));
         ASSERT_TRUE(form->link.Connected) << (platform.messages().empty() ? "" : platform.messages().front());
         // The meter's screen switch now echoes what it is told.
         meter.answer(":SYSTem:LCD?", "");
