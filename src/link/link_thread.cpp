@@ -1,10 +1,7 @@
 #include "link_thread.h"
 
-#include <QSocketNotifier>
-
-#include <cstdint>
-#include <sys/eventfd.h>
-#include <unistd.h>
+#include <QAbstractEventDispatcher>
+#include <QObject>
 
 struct LinkThread::Exchange {
     const std::function<void()> *fn = nullptr; // an exchange the window thread waits for
@@ -13,20 +10,21 @@ struct LinkThread::Exchange {
     bool done = false;
 };
 
-LinkThread::LinkThread() : eventFd_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
+LinkThread::LinkThread() : dispatcher_(QAbstractEventDispatcher::instance())
 {
-    if (eventFd_ >= 0) {
-        notifier_ = std::make_unique<QSocketNotifier>(eventFd_, QSocketNotifier::Read);
-        QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(), [this] { serve(); });
+    // Every time the window thread's event loop wakes it looks at the queue: a lock and an empty
+    // check when nothing was posted. The wake-up itself carries nothing, so the queue's own lock is
+    // the only hand-over between the threads.
+    if (dispatcher_ != nullptr) {
+        context_ = std::make_unique<QObject>();
+        QObject::connect(dispatcher_, &QAbstractEventDispatcher::awake, context_.get(), [this] { serve(); });
     }
 }
 
 LinkThread::~LinkThread()
 {
     stop();
-    notifier_.reset();
-    if (eventFd_ >= 0)
-        ::close(eventFd_);
+    context_.reset();
 }
 
 void LinkThread::start(std::function<void()> iteration)
@@ -171,14 +169,12 @@ void LinkThread::post(std::function<void()> fn)
         std::lock_guard<std::mutex> lock(mutex_);
         posted_.push_back(std::move(fn));
     }
-    const std::uint64_t one = 1;
-    (void)!::write(eventFd_, &one, sizeof one);
+    if (dispatcher_ != nullptr)
+        dispatcher_->wakeUp();
 }
 
 void LinkThread::serve()
 {
-    std::uint64_t count = 0;
-    (void)!::read(eventFd_, &count, sizeof count);
     for (;;) {
         std::function<void()> fn;
         {

@@ -8,9 +8,8 @@
 //
 // Nothing here waits for the window thread, so a window thread that waits for an exchange, or stops
 // the thread, never deadlocks against it. Work for the window thread travels through a queue of our
-// own, guarded by our own lock and announced through an event descriptor the window thread's event
-// loop watches, so every hand-over is ordered by synchronisation the program (and the thread checker)
-// can see.
+// own, guarded by our own lock; the window thread's event loop is only woken to look at it, so every
+// hand-over is ordered by synchronisation the program (and the thread checker) can see.
 
 #include <atomic>
 #include <condition_variable>
@@ -22,7 +21,8 @@
 #include <string>
 #include <thread>
 
-class QSocketNotifier;
+class QAbstractEventDispatcher;
+class QObject;
 
 class LinkThread {
 public:
@@ -81,6 +81,6 @@ private:
     std::deque<std::shared_ptr<Exchange>> exchanges_; // for the link thread
     std::optional<std::string> query_;                // for the link thread
     std::deque<std::function<void()>> posted_;        // for the window thread
-    int eventFd_ = -1;
-    std::unique_ptr<QSocketNotifier> notifier_;
+    QAbstractEventDispatcher *dispatcher_ = nullptr;  // the window thread's
+    std::unique_ptr<QObject> context_;
 };
