@@ -179,6 +179,7 @@ void TZEMForm::BuildPanels()
     ConnectCancelBtn = new QToolButton(ui.StatusBar);
     ConnectCancelBtn->setObjectName(QStringLiteral("ConnectCancelBtn"));
     ConnectCancelBtn->setText(QStringLiteral("Cancel"));
+    ConnectCancelBtn->setAccessibleName(QStringLiteral("Cancel"));
     ConnectCancelBtn->setFocusPolicy(Qt::StrongFocus);
     ConnectCancelBtn->hide();
     ui.StatusBar->addPermanentWidget(ConnectCancelBtn);
