@@ -188,6 +188,7 @@ void TZEMForm::BuildPanels()
     ZEMCom = new SerialPort(this);
     ZEMCom->onLineChange = [this] { ZEMComDsr(); };
     linkSession = std::make_unique<LinkSession>(link, *ZEMCom, IdLAN, gpib, [this](int ms) { SleepMs(ms); });
+    linkSession->setTranscript(&transcript);
     linkThread = std::make_unique<LinkThread>();
 
     auto makeTimer = [this](int interval, const char *name) {
@@ -219,6 +220,7 @@ void TZEMForm::WireHandlers()
     // Only user actions run handlers: code that changes a control blocks its signals while it does.
     connect(ui.ZEMPage, &QTabWidget::currentChanged, this, [this](int index) { ZEMPageChange(index); });
     connect(ui.SerialPortAction, &QAction::triggered, this, [this] { SerialPortClick(); });
+    connect(ui.TranscriptAction, &QAction::triggered, this, [this] { TranscriptActionClick(); });
     connect(connection.IOTypeGroup, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
         if (checked)
             IOType_RGClick(id);

@@ -10,6 +10,7 @@
 #include "files/setup_text.h"
 #include "link/gpib_library.h"
 #include "link/setup_record.h"
+#include "link/transcript.h"
 #include "link/tcp_client.h"
 #include "measure/decode.h"
 #include "measure/graph_state.h"
@@ -49,6 +50,7 @@ class QLineEdit;
 class QPushButton;
 class QPrinter;
 class QProgressBar;
+class TranscriptWindow;
 class QToolButton;
 class QPicture;
 class RadioGroup;
@@ -746,6 +748,10 @@ public:
     QFrame *VASkippingEditPanel = nullptr;
     QFrame *ReportTestSavePanel = nullptr;
     QLabel *StatusBarText = nullptr;
+    // Every line to and from the meter, recorded while the transcript window is open.
+    zem::Transcript transcript;
+    TranscriptWindow *TranscriptWin = nullptr;
+    void TranscriptActionClick();
     QProgressBar *ConnectProgress = nullptr;
     QToolButton *ConnectCancelBtn = nullptr;
 

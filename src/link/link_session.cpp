@@ -8,6 +8,7 @@
 #include "link/serial_port.h"
 #include "link/setup_record.h"
 #include "link/tcp_client.h"
+#include "link/transcript.h"
 #include "measure/poll_rules.h"
 
 #include <algorithm>
@@ -20,6 +21,13 @@ constexpr int kGpibReadAt = 4096; // each GPIB read of a status lands here
 LinkSession::LinkSession(LinkState &link, SerialPort &serial, TcpClient &lan, GpibLibrary &gpib, Sleep sleep)
     : link_(link), serial_(serial), lan_(lan), gpib_(gpib), sleep_(std::move(sleep))
 {
+}
+
+void LinkSession::note(bool sent, const std::string &bytes) const
+{
+    if (transcript_ != nullptr && !bytes.empty())
+        transcript_->record(link_.LinkType,
+                            sent ? zem::Transcript::Direction::Sent : zem::Transcript::Direction::Received, bytes);
 }
 
 LinkSession::Sent LinkSession::send(const std::string &command)
@@ -41,6 +49,7 @@ LinkSession::Sent LinkSession::send(const std::string &command)
         serial_.discardInput(); // a late reply to an earlier command must not pass for this one's
     const std::string line = command + "\r\n";
     link_.LastCommand = zem::UpperAscii(command);
+    note(true, line);
 
     if (link_.serial()) {
         (void)serial_.write(line);
@@ -63,11 +72,13 @@ bool LinkSession::readOnce(int chunk, std::string &text)
     text.clear();
     if (link_.serial()) {
         text = serial_.readAll();
+        note(false, text);
         return true;
     }
     if (link_.LinkType == 3) {
         if (lan_.waitForData(2000))
             text = lan_.readAll();
+        note(false, text);
         return true;
     }
     std::memset(link_.RxBuffer.data(), 0, static_cast<std::size_t>(chunk));
@@ -75,6 +86,7 @@ bool LinkSession::readOnce(int chunk, std::string &text)
         return false;
     const int count = std::clamp(gpib_.count(), 0, chunk);
     text.assign(link_.RxBuffer.data(), static_cast<std::size_t>(count));
+    note(false, text);
     return true;
 }
 
@@ -107,6 +119,7 @@ void LinkSession::checkErrorStatus()
 {
     static const std::string kQuery = ":STATUS:ERROR?\r\n";
     auto ask = [this] {
+        note(true, kQuery);
         if (link_.LinkType == 4) {
             gpib_.ibwrt(link_.GpibDevice, kQuery.data(), static_cast<long>(kQuery.size()));
         } else if (link_.LinkType == 3) {
@@ -133,6 +146,7 @@ void LinkSession::checkErrorStatus()
         } else {
             text = serial_.readAll();
         }
+        note(false, text);
         return zem::ShortenErrorStatus(text);
     };
     link_.RetryCount = 0;

@@ -12,6 +12,9 @@
 class GpibLibrary;
 class SerialPort;
 class TcpClient;
+namespace zem {
+class Transcript;
+}
 
 class LinkSession {
 public:
@@ -39,10 +42,16 @@ public:
     // One read of whatever the link has received; false when the link failed.
     bool readOnce(int chunk, std::string &text);
 
+    // Every line sent and every piece read goes to the transcript too.
+    void setTranscript(zem::Transcript *transcript) { transcript_ = transcript; }
+
 private:
     LinkState &link_;
     SerialPort &serial_;
     TcpClient &lan_;
     GpibLibrary &gpib_;
     Sleep sleep_;
+    zem::Transcript *transcript_ = nullptr;
+
+    void note(bool sent, const std::string &bytes) const;
 };

@@ -7,9 +7,13 @@
 #include "link/link_session.h"
 #include "link/link_thread.h"
 #include "link/serial_port.h"
+#include "link/transcript_window.h"
 
 #include <QAction>
 #include <QMenu>
+
+#include <algorithm>
+#include <string_view>
 
 void TZEMForm::SendCommand(const std::string &command)
 {
@@ -77,6 +81,7 @@ void TZEMForm::OpenGpibDevice(int address)
         return;
     }
     static const char kIdentify[] = "*IDN?\r\n";
+    transcript.record(4, zem::Transcript::Direction::Sent, kIdentify);
     if (gpib.ibwrt(device, kIdentify, 7) & gpib::ERR) {
         GpibSetupFailed(device, "Unable to write to identification query");
         return;
@@ -87,6 +92,8 @@ void TZEMForm::OpenGpibDevice(int address)
         GpibSetupFailed(device, "Unable to read data from the device");
         return;
     }
+    transcript.record(4, zem::Transcript::Direction::Received,
+                      std::string_view(scratch, static_cast<std::size_t>(std::clamp(gpib.count(), 0, 256))));
     gpib.ibconfig(device, gpib::IbcTMO, gpib::T3s);
     link.GpibDevice = device;
 }
@@ -132,4 +139,13 @@ bool TZEMForm::ConnectLan(const std::string &host)
         return false;
     IdLANConnected();
     return true;
+}
+
+void TZEMForm::TranscriptActionClick()
+{
+    if (TranscriptWin == nullptr)
+        TranscriptWin = new TranscriptWindow(transcript, platform_, this);
+    TranscriptWin->show();
+    TranscriptWin->raise();
+    TranscriptWin->activateWindow();
 }

@@ -56,6 +56,8 @@ bool TZEMForm::IsPollQuery() const
 // the waveform block's end) is in.
 bool TZEMForm::TakeReplyBytes(const std::string &bytes)
 {
+    if (!bytes.empty())
+        transcript.record(link.LinkType, zem::Transcript::Direction::Received, bytes);
     if (zem::IsWaveQuery(link.LastCommand)) {
         AppendWaveBytes(bytes.data(), static_cast<int>(bytes.size()));
         return WaveState(link.LastCommand) != zem::WaveBlock::Incomplete;

@@ -4,13 +4,18 @@
 #include "app/zemform.h"
 #include "fixtures/test_platform.h"
 #include "link/serial_port.h"
+#include "link/transcript_window.h"
 #include "rig.h"
 #include "support/sim_process.h"
 
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -132,6 +137,61 @@ TEST_P(EveryLink, ConsoleOnAPollingConnectionKeepsItsOrder)
     EXPECT_EQ(form.test.ReceiveMemo->toPlainText(), QString::fromLatin1(kIdentity));
     form.MeasItemStopBtnClick();
     EXPECT_TRUE(form.link.Connected);
+}
+
+// The transcript, opened from its menu entry before connecting, holds every line the meter received,
+// in the order it received them, with the replies between; closed, it records nothing more.
+TEST_P(EveryLink, TranscriptHoldsTheWireWhileOpenAndNothingOnceClosed)
+{
+    Rig rig;
+    ASSERT_TRUE(rig.start()) << rig.sim->lastError();
+    TZEMForm &form = *rig.form;
+    form.ui.TranscriptAction->trigger();
+    ASSERT_NE(form.TranscriptWin, nullptr);
+    ASSERT_TRUE(form.TranscriptWin->isVisible());
+    ASSERT_TRUE(rig.connect(GetParam()));
+    rig.platform.answers = {false};
+    form.measure.MeasItemStartBtn->click();
+    ASSERT_TRUE(rig.waitUntil([&] { return form.cycle.NumericReplies >= 3; }, 15000));
+    form.MeasItemStopBtnClick();
+
+    const auto lines = form.transcript.linesAfter(0);
+    std::vector<std::string> sent;
+    for (const auto &line : lines) {
+        EXPECT_EQ(line.link, zem::Transcript::LinkName(static_cast<int>(GetParam())));
+        if (line.direction == zem::Transcript::Direction::Sent)
+            sent.push_back(line.text);
+    }
+    // The meter logs a line once it has read it.
+    (void)rig.waitUntil([&] { return rig.received(GetParam()).size() >= sent.size(); }, 3000);
+    EXPECT_EQ(sent, rig.received(GetParam()));
+    // Each reading query is followed by the reading before anything else is sent.
+    const auto query =
+        std::find_if(lines.begin(), lines.end(), [](const auto &l) { return l.text == ":NUMERIC:VALUE?"; });
+    ASSERT_NE(query, lines.end());
+    ASSERT_NE(query + 1, lines.end());
+    EXPECT_EQ((query + 1)->direction, zem::Transcript::Direction::Received);
+    EXPECT_GE(std::count((query + 1)->text.begin(), (query + 1)->text.end(), ','), 7) << (query + 1)->text;
+
+    // The window shows them all; Save as text writes them with CR LF.
+    form.TranscriptWin->refresh();
+    EXPECT_EQ(form.TranscriptWin->Lines->blockCount(), static_cast<int>(lines.size()));
+    const QString path = rig.platform.dataRoot() + QStringLiteral("/transcript.txt");
+    rig.platform.fileNames = {path};
+    form.TranscriptWin->SaveBtn->click();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> saved = file.readAll().split('\n');
+    ASSERT_EQ(saved.size(), static_cast<qsizetype>(lines.size()) + 1); // the last line end closes the file
+    EXPECT_EQ(saved.front(), TranscriptWindow::Format(lines.front()).toUtf8() + "\r");
+
+    form.TranscriptWin->CloseBtn->click();
+    EXPECT_FALSE(form.transcript.recording());
+    const std::size_t wireBefore = rig.received(GetParam()).size();
+    form.measure.MeasItemStartBtn->click();
+    ASSERT_TRUE(rig.waitUntil([&] { return rig.received(GetParam()).size() > wireBefore + 3; }, 15000));
+    form.MeasItemStopBtnClick();
+    EXPECT_EQ(form.transcript.linesAfter(lines.back().number).size(), 0u);
 }
 
 TEST_P(EveryLink, StaleBytesAreDroppedBeforeACommand)

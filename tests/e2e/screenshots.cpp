@@ -9,6 +9,7 @@
 // to a PDF file beside the pictures.
 
 #include "app/choice_groups.h"
+#include "link/transcript_window.h"
 #include "rig.h"
 
 #include <QAbstractButton>
@@ -96,6 +97,7 @@ int main(int argc, char **argv)
     form.ui.SerialPortAction->trigger();
     shoot("dialog.png");
     form.connection.SetComPortCancelBtn->click();
+    form.ui.TranscriptAction->trigger(); // the command transcript records the whole session
     rig.beginConnect(Link::LAN);
     rig.waitUntil([&] { return form.ConnectProgress->value() >= 1; }, 10000);
     shoot("connecting.png");
@@ -112,6 +114,9 @@ int main(int argc, char **argv)
     form.measure.MeasItemStartBtn->click();
     rig.waitUntil([&] { return form.cycle.NumericReplies >= 4; }, 20000);
     shoot("measuring-list.png");
+    form.TranscriptWin->refresh();
+    form.TranscriptWin->grab().save(out + QStringLiteral("/transcript.png"));
+    form.TranscriptWin->close();
     form.measure.MeasResultPage->setCurrentIndex(1);
     rig.waitUntil([&] { return form.cycle.NumericReplies >= 6; }, 20000);
     shoot("measuring-enlarge.png");
