@@ -32,8 +32,8 @@ void StabilityUpdate(benchmark::State &state)
         track.add(t, *watts);
         zem::TakeSupplyReading(mark, volts, zem::FieldValue(voltage), voltage);
         const zem::StabilityFigures f = track.figures();
-        std::string texts = zem::SlopeMilliwattsText(f) + zem::SlopePercentText(f) + zem::HalvesText(f)
-                            + zem::StabilityVerdictText(f);
+        std::string texts =
+            zem::SlopeMilliwattsText(f) + zem::SlopePercentText(f) + zem::HalvesText(f) + zem::StabilityVerdictText(f);
         benchmark::DoNotOptimize(texts);
     }
 }
