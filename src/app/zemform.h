@@ -15,6 +15,8 @@
 #include "measure/decode.h"
 #include "measure/graph_state.h"
 #include "measure/list_state.h"
+#include "report/stability.h"
+#include "report/supply_marks.h"
 #include "report/test_rules.h"
 
 #include "ui_ConnectionPanel.h"
@@ -615,6 +617,21 @@ public:
     void MarkControls(const SettingControls &set, const QColor &colour);
     // Saves the power chart as a bitmap; false after a warning when it could not be written.
     bool SaveReportPicture(const std::string &path);
+
+    // ---- standby power test: stability of the power reading and the supply marks -------------------
+    // Both follow the raw readings of the test (never the smoothed ones the report shows), and change
+    // nothing the meter is asked or the report holds.
+    zem::StabilityTrack Stability;
+    std::uint32_t StabilityStartTick = 0; // steady clock at Start, ms
+    std::array<zem::SupplyBound, 4> SupplyBounds{};
+    std::array<zem::SupplyMark, 4> SupplyMarks{};
+    // Start: the bounds from the report header, the marks waiting, the track empty.
+    void StartSupplyAndStability();
+    // Clear, and a new page: nothing judged.
+    void ClearSupplyAndStability();
+    // One field of a test reading.
+    void TakeSupplyAndStability(int func, std::string_view field);
+    void ShowSupplyAndStability();
 
     // ---- standby power test: result files, history, printing ------------------------------------------
     void TestReportSaveBtnClick();

@@ -29,6 +29,7 @@ inline constexpr int VoltFunc = 0;          // Vrms or Vdc
 inline constexpr int CurrentFunc = 3;       // Irms or Idc
 inline constexpr int PowerFunc = 6;         // P
 inline constexpr int PowerFactorFunc = 11;  // PF
+inline constexpr int VoltCrestFunc = 12;    // CFV
 inline constexpr int PhaseFunc = 14;        // DEG
 inline constexpr int VoltFreqFunc = 15;     // VHz
 inline constexpr int CurrentFreqFunc = 16;  // IHz

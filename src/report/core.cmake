@@ -5,3 +5,7 @@ target_sources(zem_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/test_rules.cpp
   ${CMAKE_CURRENT_LIST_DIR}/result_file.cpp
 )
+target_sources(zem_core PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/stability.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/supply_marks.cpp
+)

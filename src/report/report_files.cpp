@@ -6,10 +6,12 @@
 #include "app/platform.h"
 #include "app/zemform.h"
 #include "files/data_files.h"
+#include "report/readout_label.h"
 #include "report/result_file.h"
 #include "report/run_cells.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -231,7 +233,11 @@ bool TZEMForm::WriteTestResultFile(const std::string &path, const QDateTime &sav
     for (int row = 0; row < zem::kResultRows; ++row)
         for (int column = 0; column < zem::kResultColumns; ++column)
             table[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] = Std(CellText(grid, row, column));
-    return WriteDataFile(path, zem::CrLfLines(zem::WriteResultText(DataFileHead(path, savedAt), table)));
+    std::string text = zem::WriteResultText(DataFileHead(path, savedAt), table);
+    // Asked for: the stability as one line after the end, where readers of the report do not look.
+    if (testReport.ReportStabilityFileCheck->isChecked())
+        text += zem::StabilityLine(Stability.figures()) + '\n';
+    return WriteDataFile(path, zem::CrLfLines(text));
 }
 
 bool TZEMForm::ReadTestResultFile(const std::string &path)
@@ -252,6 +258,8 @@ bool TZEMForm::ReadTestResultFile(const std::string &path)
         for (int column = 2; column < 8; ++column)
             PutCell(results, item + 1, column,
                     Q(read->values.Results[static_cast<std::size_t>(item)][static_cast<std::size_t>(column - 2)]));
+    testReport.HistoryStabilityLab->setReadout(QStringLiteral("Stability:"), Q(read->values.Stability));
+    testReport.HistoryStabilityLab->setVisible(!read->values.Stability.empty());
     return true;
 }
 
@@ -289,6 +297,8 @@ void TZEMForm::ClearHistoryReport()
         for (int column = 2; column < 8; ++column)
             PutCell(results, row, column, QString());
     testReport.HistoryGraphImage->clear();
+    testReport.HistoryStabilityLab->setReadout(QStringLiteral("Stability:"), QString());
+    testReport.HistoryStabilityLab->hide();
 }
 
 void TZEMForm::HistoryReportClearBtnClick()

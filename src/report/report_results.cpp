@@ -210,6 +210,7 @@ void TZEMForm::BuildResultGrids()
 
     BuildReportChart();
     testReport.TestReportPage->setTabVisible(3, false);
+    ClearSupplyAndStability();
 }
 
 void TZEMForm::ReportResultMeasGridItemChanged(QTableWidgetItem *item)
@@ -258,6 +259,7 @@ void TZEMForm::ClearTestResults()
         ReportTimeAxis->remove(label);
     FitPowerAxis();
     ReportPowerAxis->setTitleText(QStringLiteral("(W)"));
+    ClearSupplyAndStability();
 }
 
 void TZEMForm::FillReportHeader()
@@ -391,6 +393,8 @@ void TZEMForm::UpdateReportDisplay()
             flags.ReportStableSeen = report.ReportStableSeen;
             if (func >= 0 && func < zem::FuncArraySize)
                 tracking.MeasText[static_cast<std::size_t>(func)] = zem::DecodeMeasValue(func, field, tracking, flags);
+            if (cycle.Measuring)
+                TakeSupplyAndStability(func, field);
             stableSeen = stableSeen || flags.ReportStableSeen;
         }
         if (comma == std::string::npos)
@@ -413,6 +417,8 @@ void TZEMForm::UpdateReportDisplay()
     }
     if (!tracking.MeasText[zem::WarnFunc].empty())
         ShowWarningCode(tracking.MeasText[zem::WarnFunc]);
+    if (cycle.Measuring)
+        ShowSupplyAndStability();
 }
 
 void TZEMForm::EvaluateTest()

@@ -180,6 +180,7 @@ void TZEMForm::TestReportStartBtnClick()
     }
     LoadTestLimits();
     StartTestClock();
+    StartSupplyAndStability();
     ScalePowerAxis();
 
     cycle.TrackingRestartPending = true;

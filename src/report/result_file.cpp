@@ -206,6 +206,15 @@ ResultRead ReadResultText(std::string_view bytes)
         read.error = "the line " + std::string(kEndMarker) + " is missing";
         return read;
     }
+    while (at < bytes.size()) {
+        const std::vector<std::string_view> cells = SplitAtCommas(Trim(nextLine()));
+        if (cells.size() == 8 && cells[0] == "Stability:" && cells[1] == "Slope:" && cells[4] == "Halves:"
+            && cells[7].empty()) {
+            read.values.Stability = "Slope: " + std::string(cells[2]) + ", " + std::string(cells[3])
+                                    + "; Halves: " + std::string(cells[5]) + "; " + std::string(cells[6]);
+            break;
+        }
+    }
     read.ok = true;
     return read;
 }

@@ -35,6 +35,9 @@ struct ResultHistory {
     std::array<std::array<std::string, 2>, kResultHeaderRows> Header;
     // Columns 2 to 7 of the result rows 1 to 9: [item][column - 2].
     std::array<std::array<std::string, 6>, kResultItems> Results;
+    // The stability line a result may carry after its end line, as the history view shows it
+    // ("Slope: +3.210 mW/h, +1.07 %/h; Halves: +0.120 mW; Stable"); empty for a file without one.
+    std::string Stability;
     bool operator==(const ResultHistory &) const = default;
 };
 
@@ -44,7 +47,8 @@ struct ResultRead {
     std::string error;    // what is wrong when not ok, in words for the user
 };
 
-// Reads the whole content of a result file. Lines of any length are read whole.
+// Reads the whole content of a result file. Lines of any length are read whole. A stability line
+// after the end line is taken when it is whole; anything else after the end line is passed over.
 ResultRead ReadResultText(std::string_view bytes);
 
 // The save time as the folder and file names carry it: yyMMddHHmmss from "yyyy/MM/dd" and

@@ -5,8 +5,8 @@
 // With --ct10-microamps it only takes the measuring pictures of a meter with CT scaling at 10 and a
 // load of 50 uA, to compare the charts' axis titles with the values they show.
 // With --standby it then runs two standby power tests of 0:01:00 in real time, one per method, by
-// mouse and keyboard as a user would, and saves each, reloads it into the history view and prints it
-// to a PDF file beside the pictures.
+// mouse and keyboard as a user would, and saves each (the second with its stability line), reloads it
+// into the history view and prints it to a PDF file beside the pictures.
 
 #include "app/choice_groups.h"
 #include "link/transcript_window.h"
@@ -15,6 +15,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -228,7 +229,10 @@ int main(int argc, char **argv)
             shoot(qPrintable(QStringLiteral("standby-%1-results.png").arg(name)));
             t.ReportResultPage->setCurrentIndex(1);
             shoot(qPrintable(QStringLiteral("standby-%1-graph.png").arg(name)));
-            // Saved under the method's name, then loaded back into the history view.
+            // Saved under the method's name, then loaded back into the history view; the Sampling test
+            // with its stability after the report.
+            if (method == 1)
+                QTest::mouseClick(t.ReportStabilityFileCheck, Qt::LeftButton);
             const QStringList before = QDir(results).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
             QTest::mouseClick(t.TestReportSaveBtn, Qt::LeftButton);
             QLineEdit *saveName = form.reportSaveUi.ReportTestSaveFileNameEdit;

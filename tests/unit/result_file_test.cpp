@@ -156,8 +156,8 @@ TEST(ResultFile, WrittenValuesReadBack)
 // Values with quotation marks and commas anywhere come back whole, and the value after them too.
 TEST(ResultFile, QuotedValuesReadBackWithTheirNeighbours)
 {
-    const std::vector<std::string> values{"\"ACME", "ACME\"", "say \"hi\", bye", "a\",", "\"",
-                                          "\"\"", "\",\"", "x\"\"y", "(null)\""};
+    const std::vector<std::string> values{"\"ACME", "ACME\"", "say \"hi\", bye", "a\",",    "\"",
+                                          "\"\"",   "\",\"",  "x\"\"y",          "(null)\""};
     for (const std::string &value : values) {
         SCOPED_TRACE(value);
         ResultTable table{};
@@ -314,6 +314,46 @@ TEST(ResultFile, SaveNameRules)
     };
     for (const auto &[name, ok] : names)
         EXPECT_EQ(zem::IsValidResultName(name), ok) << name;
+}
+
+} // namespace
+
+namespace {
+
+// The same result with and without the stability line after its end line, in LF and CRLF files:
+// both load with the same values, and only the one with the line shows a stability.
+TEST(ResultFile, StabilityLineAfterTheEndIsOptional)
+{
+    ResultTable table{};
+    table[19][1] = "230V";
+    table[30][4] = "0.3000 W";
+    const std::string plain = FileOf(table);
+    const std::string line = "Stability:,Slope:,+3.210 mW/h,+1.07 %/h,Halves:,+0.120 mW,Stable,";
+    struct Case {
+        std::string bytes;
+        std::string stability;
+    } const cases[] = {
+        {plain, ""},
+        {plain + line + "\n", "Slope: +3.210 mW/h, +1.07 %/h; Halves: +0.120 mW; Stable"},
+        {plain + line, "Slope: +3.210 mW/h, +1.07 %/h; Halves: +0.120 mW; Stable"},
+        {plain + "\n" + line + "\r\n", "Slope: +3.210 mW/h, +1.07 %/h; Halves: +0.120 mW; Stable"},
+        // Half a line, or another one, is passed over: the report itself still loads.
+        {plain + "Stability:,Slope:,+3.2", ""},
+        {plain + "something else\n", ""},
+    };
+    const zem::ResultRead without = zem::ReadResultText(plain);
+    ASSERT_TRUE(without.ok) << without.error;
+    for (const Case &c : cases) {
+        const zem::ResultRead read = zem::ReadResultText(c.bytes);
+        ASSERT_TRUE(read.ok) << read.error;
+        EXPECT_EQ(read.values.Stability, c.stability) << c.bytes.substr(plain.size());
+        EXPECT_EQ(read.values.Header, without.values.Header);
+        EXPECT_EQ(read.values.Results, without.values.Results);
+    }
+    // The line is read only after the end: the same text among the grid lines is no stability.
+    std::string inside = plain;
+    inside.insert(inside.find("**********END"), line + "\n");
+    EXPECT_EQ(zem::ReadResultText(inside).values.Stability, "");
 }
 
 } // namespace
