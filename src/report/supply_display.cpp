@@ -13,7 +13,7 @@
 
 namespace {
 
-struct MarkSpec {
+struct MarkRule {
     zem::SupplyCheck check;
     int func;
     int headerRow; // row of the all-results grid whose column 1 holds the header value; -1 none
@@ -21,7 +21,7 @@ struct MarkSpec {
     const char *unit;
 };
 
-constexpr MarkSpec kMarks[] = {
+constexpr MarkRule kMarks[] = {
     {zem::SupplyCheck::Voltage, zem::VoltFunc, 19, "V", "V"},
     {zem::SupplyCheck::Frequency, zem::VoltFreqFunc, 20, "Hz", "Hz"},
     {zem::SupplyCheck::VoltageThd, zem::VoltThdFunc, -1, "THD", "%"},
@@ -83,10 +83,10 @@ void ShowMark(ReadoutLabel *label, const char *caption, const zem::SupplyMark &m
 void TZEMForm::StartSupplyAndStability()
 {
     for (std::size_t i = 0; i < SupplyMarks.size(); ++i) {
-        const MarkSpec &spec = kMarks[i];
+        const MarkRule &rule = kMarks[i];
         const QString header =
-            spec.headerRow >= 0 ? CellText(testReport.TestReportTempGrid, spec.headerRow, 1) : QString();
-        SupplyBounds[i] = zem::BoundOf(spec.check, header.toStdString());
+            rule.headerRow >= 0 ? CellText(testReport.TestReportTempGrid, rule.headerRow, 1) : QString();
+        SupplyBounds[i] = zem::BoundOf(rule.check, header.toStdString());
         SupplyMarks[i] = zem::StartMark(SupplyBounds[i]);
     }
     Stability.clear();
