@@ -12,6 +12,7 @@
 #include <QButtonGroup>
 #include <QLabel>
 #include <QMenu>
+#include <QScrollArea>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
@@ -49,16 +50,23 @@ void TZEMForm::BuildPortInfoPanel()
     PortInfoPanel->setFrameShadow(QFrame::Raised);
     PortInfoPanel->setAutoFillBackground(true);
     PortInfoPanel->setAccessibleName(QStringLiteral("Port"));
-    PortInfoPanel->setGeometry(430, 451, 340, 150);
+    PortInfoPanel->setGeometry(430, 451, 340, 190);
     auto *layout = new QVBoxLayout(PortInfoPanel);
-    layout->setContentsMargins(8, 6, 8, 6);
-    PortInfoLab = new QLabel(PortInfoPanel);
+    layout->setContentsMargins(2, 2, 2, 2);
+    // A machine with many adapters says more than the panel holds: the text scrolls.
+    auto *scroll = new QScrollArea(PortInfoPanel);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    layout->addWidget(scroll);
+    PortInfoLab = new QLabel(scroll);
+    PortInfoLab->setContentsMargins(6, 4, 6, 4);
     PortInfoLab->setObjectName(QStringLiteral("PortInfoLab"));
     PortInfoLab->setWordWrap(true);
     PortInfoLab->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     PortInfoLab->setTextInteractionFlags(Qt::TextSelectableByMouse);
     PortInfoLab->setAccessibleName(QStringLiteral("Port Information"));
-    layout->addWidget(PortInfoLab);
+    scroll->setWidget(PortInfoLab);
     PortInfoPanel->hide();
 }
 
@@ -84,13 +92,16 @@ void TZEMForm::RefreshComPorts()
     if (adapters.empty()) {
         text = QStringLiteral("No USB serial adapter is plugged in.");
     } else {
-        text = QStringLiteral("USB serial adapters:");
+        text = QStringLiteral("USB serial adapters (stable names under /dev/serial/by-id):");
         bool unmapped = false;
+        auto shortName = [](const std::string &path) {
+            return QString::fromStdString(path).section(QLatin1Char('/'), -1);
+        };
         for (const zem::SerialDevice &a : adapters) {
             const auto at = std::find(mapped.begin(), mapped.end(), a.device);
-            text += QStringLiteral("\n") + QString::fromStdString(a.name);
+            text += QStringLiteral("\n") + shortName(a.name);
             if (a.name != a.device)
-                text += QStringLiteral(" (") + QString::fromStdString(a.device) + QLatin1Char(')');
+                text += QStringLiteral(" (") + shortName(a.device) + QLatin1Char(')');
             if (at != mapped.end()) {
                 text += QStringLiteral(": COM%1").arg(at - mapped.begin() + 1);
             } else {

@@ -112,7 +112,8 @@ TEST_F(PortInfo, EachComNumberShowsItsDeviceAndWhatTheSystemSays)
     EXPECT_EQ(shown(2), "not present");
     EXPECT_TRUE(paintsWholeLine(1, "2    /dev/ttyS1  no port fitted"));
     EXPECT_EQ(c.SetComPort->itemText(1), "2"); // the entry itself stays the number
-    EXPECT_TRUE(form->PortInfoLab->text().startsWith("COM1: /dev/ttyS0\n\nUSB serial adapters:\n"))
+    EXPECT_TRUE(form->PortInfoLab->text().startsWith(
+        "COM1: /dev/ttyS0\n\nUSB serial adapters (stable names under /dev/serial/by-id):\n"))
         << form->PortInfoLab->text().toStdString();
 
     // USB: COMn is ttyACM(n-1), with the adapter's own description.
@@ -123,10 +124,9 @@ TEST_F(PortInfo, EachComNumberShowsItsDeviceAndWhatTheSystemSays)
               "Stable name: /dev/serial/by-id/usb-Meter_Co_ZEM-4410_0042-if00\n"
               "USB 1234:4410 Meter Co ZEM-4410, serial number 0042\n"
               "\n"
-              "USB serial adapters:\n"
-              "/dev/serial/by-id/usb-Meter_Co_ZEM-4410_0042-if00 (/dev/ttyACM0): COM1\n"
-              "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A1B2C3-if00-port0 (/dev/ttyUSB0): no COM number, no "
-              "permission (group dialout)\n"
+              "USB serial adapters (stable names under /dev/serial/by-id):\n"
+              "usb-Meter_Co_ZEM-4410_0042-if00 (ttyACM0): COM1\n"
+              "usb-FTDI_FT232R_USB_UART_A1B2C3-if00-port0 (ttyUSB0): no COM number, no permission (group dialout)\n"
               "To use one, link "
                   + platform.dataRoot().toStdString() + "/ports/COMn to its stable name.");
 
