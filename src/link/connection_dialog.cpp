@@ -58,6 +58,8 @@ void TZEMForm::BuildPortInfoPanel()
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Tab keeps going round the dialog's own controls; a screen reader reads the text as it is.
+    scroll->setFocusPolicy(Qt::NoFocus);
     layout->addWidget(scroll);
     PortInfoLab = new QLabel(scroll);
     PortInfoLab->setContentsMargins(6, 4, 6, 4);
