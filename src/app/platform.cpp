@@ -1,8 +1,8 @@
 #include "platform.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QLocale>
 #include <QMessageBox>
@@ -10,11 +10,14 @@
 #include <QPrinter>
 
 #include <thread>
+#include <vector>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
 #else
+#include <grp.h>
 #include <sys/resource.h>
+#include <unistd.h>
 #endif
 
 #ifndef ZEM_INSTALL_BINDIR
@@ -48,6 +51,35 @@ QString Platform::serialDeviceFor(int n, int linkType) const
 #endif
 }
 
+zem::PortScanner Platform::portScanner() const
+{
+#ifdef Q_OS_WIN
+    return zem::PortScanner("C:\\", zem::PortUser{}, nullptr);
+#else
+    zem::PortUser user;
+    user.uid = ::getuid();
+    user.gids.push_back(::getgid());
+    const int count = ::getgroups(0, nullptr);
+    if (count > 0) {
+        std::vector<gid_t> groups(static_cast<std::size_t>(count));
+        const int got = ::getgroups(count, groups.data());
+        for (int i = 0; i < got; ++i)
+            user.gids.push_back(groups[static_cast<std::size_t>(i)]);
+    }
+    zem::PortScanner scanner("/", user, [](std::uint32_t gid) {
+        std::vector<char> buffer(4096);
+        group entry{};
+        group *found = nullptr;
+        if (::getgrgid_r(gid, &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr)
+            return std::string();
+        return std::string(found->gr_name);
+    });
+    // The mode bits do not tell everything: an access list may grant the device to this user.
+    scanner.setAccessCheck([](const std::string &path) { return ::access(path.c_str(), R_OK | W_OK) == 0; });
+    return scanner;
+#endif
+}
+
 QStringList Platform::gpibLibraryNames() const
 {
 #ifdef Q_OS_WIN
@@ -57,7 +89,10 @@ QStringList Platform::gpibLibraryNames() const
 #endif
 }
 
-quint16 Platform::lanPort() const { return 23; }
+quint16 Platform::lanPort() const
+{
+    return 23;
+}
 
 QStringList Platform::programFileCandidates() const
 {
@@ -69,7 +104,10 @@ QStringList Platform::programFileCandidates() const
 #endif
 }
 
-QLocale Platform::systemLocale() const { return QLocale::system(); }
+QLocale Platform::systemLocale() const
+{
+    return QLocale::system();
+}
 
 bool Platform::raisePriority()
 {
@@ -80,9 +118,15 @@ bool Platform::raisePriority()
 #endif
 }
 
-std::chrono::steady_clock::time_point Platform::now() const { return std::chrono::steady_clock::now(); }
+std::chrono::steady_clock::time_point Platform::now() const
+{
+    return std::chrono::steady_clock::now();
+}
 
-QDateTime Platform::currentDateTime() const { return QDateTime::currentDateTime(); }
+QDateTime Platform::currentDateTime() const
+{
+    return QDateTime::currentDateTime();
+}
 
 void Platform::sleep(int milliseconds)
 {

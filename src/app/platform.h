@@ -4,6 +4,8 @@
 // from it to record messages, answer questions and point the window at a temporary folder and at
 // zem-sim, so that no modal window ever blocks a test.
 
+#include "link/port_discovery.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -25,6 +27,8 @@ public:
     virtual QString dataRoot() const;
     // Device file or port name for COM port number n. linkType 1 is RS232, 2 USB.
     virtual QString serialDeviceFor(int n, int linkType) const;
+    // Reads what the system says of serial devices (the machine's own device tree, as this user).
+    virtual zem::PortScanner portScanner() const;
     // GPIB driver libraries in the order they are tried; only the driver's own names, found
     // through the system's library search.
     virtual QStringList gpibLibraryNames() const;

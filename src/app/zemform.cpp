@@ -27,6 +27,7 @@
 #include <QMetaObject>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTableWidget>
@@ -139,13 +140,20 @@ void TZEMForm::BuildPanels()
         panel->hide();
     }
 
-    for (int n = 1; n <= 20; ++n)
-        connection.SetComPort->addItem(QString::number(n));
-    connection.BaudRate->addItems({QStringLiteral("9600"), QStringLiteral("19200"), QStringLiteral("38400"),
-                                   QStringLiteral("57600"), QStringLiteral("115200 ")});
-    for (int n = 1; n <= 30; ++n)
-        connection.GPIBAddress->addItem(QString::number(n));
-    connection.GPIBAddress->setCurrentIndex(14);
+    {
+        // The lists are the program's own fill: no handler runs for it.
+        const QSignalBlocker quietPorts(connection.SetComPort);
+        const QSignalBlocker quietBauds(connection.BaudRate);
+        const QSignalBlocker quietAddresses(connection.GPIBAddress);
+        for (int n = 1; n <= 20; ++n)
+            connection.SetComPort->addItem(QString::number(n));
+        connection.BaudRate->addItems({QStringLiteral("9600"), QStringLiteral("19200"), QStringLiteral("38400"),
+                                       QStringLiteral("57600"), QStringLiteral("115200 ")});
+        for (int n = 1; n <= 30; ++n)
+            connection.GPIBAddress->addItem(QString::number(n));
+        connection.GPIBAddress->setCurrentIndex(14);
+    }
+    BuildPortInfoPanel();
 
     connection.IOTypeGroup->setId(connection.IOTypeRS232, 0);
     connection.IOTypeGroup->setId(connection.IOTypeUSB, 1);
@@ -225,9 +233,9 @@ void TZEMForm::WireHandlers()
         if (checked)
             IOType_RGClick(id);
     });
-    connect(connection.SetComPort, &QComboBox::activated, this, [this] { SetComPortChange(); });
-    connect(connection.BaudRate, &QComboBox::activated, this, [this] { BaudRateChange(); });
-    connect(connection.GPIBAddress, &QComboBox::activated, this, [this] { GPIBAddressChange(); });
+    connect(connection.SetComPort, &QComboBox::currentIndexChanged, this, [this] { SetComPortChange(); });
+    connect(connection.BaudRate, &QComboBox::currentIndexChanged, this, [this] { BaudRateChange(); });
+    connect(connection.GPIBAddress, &QComboBox::currentIndexChanged, this, [this] { GPIBAddressChange(); });
     connect(connection.SetConnectionOkBtn, &QPushButton::clicked, this, [this] { SetConnectionOkBtnClick(); });
     connect(connection.SetComPortCancelBtn, &QPushButton::clicked, this, [this] { SetComPortCancelBtnClick(); });
     connect(ConnectCancelBtn, &QToolButton::clicked, this, [this] { ConnectCancelBtnClick(); });

@@ -186,6 +186,11 @@ public:
     void GPIBAddressChange();
     void LANIPAddressEditEnter();
     void SetComPortCancelBtnClick();
+    // What the system says of the device behind each COM number: beside the number in the list, and
+    // in full for the chosen one in a panel below the dialog, with the USB serial adapters plugged in.
+    void BuildPortInfoPanel();
+    void RefreshComPorts();
+    void ShowComPortDetails();
     bool CheckIpAddress(const std::string &text);
     void SetConnectionOkBtnClick();
     // The handshake runs on the link thread in steps, each answered on the window thread; the window
@@ -760,6 +765,9 @@ public:
     QChartView *ReportChart = nullptr;
     QLineSeries *ReportPowerSeries = nullptr;
     QFrame *ConnectionPanel = nullptr;
+    QFrame *PortInfoPanel = nullptr;
+    QLabel *PortInfoLab = nullptr;
+    QString PortAdaptersText;
     QFrame *LoadParaPanel = nullptr;
     QFrame *SetEnlargeItemPanel = nullptr;
     QFrame *VASkippingEditPanel = nullptr;

@@ -3,6 +3,7 @@
 #include "app/zemform.h"
 #include "fixtures/test_platform.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QAccessibleEditableTextInterface>
@@ -10,6 +11,8 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QLabel>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -268,6 +271,65 @@ TEST_F(Dialog, WorksFromTheKeyboardAlone)
     EXPECT_TRUE(platform.messages().empty());
 }
 
+// The three lists answer a choice however it is made: an arrow key or a typed digit on the closed
+// list, or the list opened through the accessibility interface and an entry taken there with the
+// keys, as a screen reader user does. The handler's mark: the focus goes back to the dialog, and the
+// Com Port list shows the chosen port's details.
+TEST_F(Dialog, ListChoicesFromKeysAndScreenReaderRunTheHandler)
+{
+    auto &c = form->connection;
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    form->ui.SerialPortAction->trigger();
+    struct Path {
+        const char *name;
+        std::function<void(QComboBox *, int)> choose;
+    };
+    const Path paths[] = {
+        {"arrow", [](QComboBox *box, int) { QTest::keyClick(box, Qt::Key_Down); }},
+        {"digit", [](QComboBox *box, int) { QTest::keyClick(box, Qt::Key_3); }},
+        {"screen reader",
+         [](QComboBox *box, int) {
+             DoAccessibleAction(box, QAccessibleActionInterface::showMenuAction());
+             QAbstractItemView *list = box->view();
+             ASSERT_TRUE(list->isVisible());
+             QTest::keyClick(list, Qt::Key_Down);
+             QTest::keyClick(list, Qt::Key_Return);
+             ASSERT_TRUE(TestPlatform::waitUntil([] { return QApplication::activePopupWidget() == nullptr; }, 2000));
+         }},
+    };
+    for (int link : {0, 3}) {
+        c.IOTypeGroup->button(link)->click();
+        for (QComboBox *box :
+             link == 0 ? std::vector<QComboBox *>{c.SetComPort, c.BaudRate} : std::vector<QComboBox *>{c.GPIBAddress}) {
+            for (const Path &path : paths) {
+                {
+                    const QSignalBlocker quiet(box);
+                    box->setCurrentIndex(0);
+                }
+                const int before = box->currentIndex();
+                form->activateWindow();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+                box->setFocus(Qt::TabFocusReason);
+                ASSERT_TRUE(TestPlatform::waitUntil([&] { return QApplication::focusWidget() == box; }, 2000))
+                    << box->objectName().toStdString() << " before " << path.name;
+                path.choose(box, before);
+                QApplication::processEvents();
+                const std::string what = box->objectName().toStdString() + " by " + path.name;
+                EXPECT_NE(box->currentIndex(), before) << what;
+                // The window's own focus: a closing list hands the activation back a moment later.
+                EXPECT_EQ(form->focusWidget(), form->ConnectionPanel) << what;
+                if (box == c.SetComPort) {
+                    EXPECT_TRUE(
+                        form->PortInfoLab->text().startsWith(QStringLiteral("COM%1: ").arg(box->currentIndex() + 1)))
+                        << what << ": " << form->PortInfoLab->text().toStdString();
+                }
+            }
+        }
+    }
+    EXPECT_TRUE(platform.messages().empty());
+}
+
 TEST_F(Dialog, EnteringTheIpFieldChecksItsText)
 {
     auto &c = form->connection;
@@ -310,7 +372,8 @@ TEST_F(Dialog, ClosingWhileBusyAsksTheTestQuestion)
     form->cycle.IntegStopped = true;
     platform.answers = {false};
     EXPECT_FALSE(form->close());
-    EXPECT_EQ(platform.messages(), std::vector<std::string>{"Warning|The system being tested is determined to leave ?"});
+    EXPECT_EQ(platform.messages(),
+              std::vector<std::string>{"Warning|The system being tested is determined to leave ?"});
     form->cycle.IntegStopped = false;
 }
 
